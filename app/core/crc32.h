@@ -1,0 +1,24 @@
+#pragma once
+// The program's one running CRC-32 value, shared by splitting and assembling. A piece's CRC is
+// built chunk by chunk: the first chunk with reset = true, the later ones with reset = false;
+// the value after the last chunk is the CRC-32 of the piece's data alone (zlib's crc32 of it).
+// A resumed task restores a piece's chain with SetCrc32State before its next chunk.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kb {
+
+// When `reset` is true the running value becomes 0 first; then the chunk is added to it.
+// Returns the new running value.
+uint32_t UpdateCrc32(const void* data, size_t length, bool reset);
+
+inline uint32_t UpdateCrc32(std::span<const uint8_t> chunk, bool reset) {
+    return UpdateCrc32(chunk.data(), chunk.size(), reset);
+}
+
+// Sets the running value.
+void SetCrc32State(uint32_t value);
+
+}  // namespace kb

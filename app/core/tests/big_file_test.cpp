@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/core/big_file.h"
+#include "app/core/kb_error.h"
+#include "app/core/testing/temp_folder.h"
+
+namespace kb {
+namespace {
+
+using testing::ReadAll;
+using testing::TempFolder;
+
+class BigFileTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    void TearDown() override {
+        for (int16_t s = 1; s <= platform::kMaxSlot; ++s) platform::bigfileClose(s);
+    }
+};
+
+void ExpectError(const std::function<void()>& f, int number, const std::string& source,
+                 const std::string& description) {
+    try {
+        f();
+        ADD_FAILURE() << "no error from " << source;
+    } catch (const KbError& e) {
+        EXPECT_EQ(e.Number(), number);
+        EXPECT_EQ(e.Source(), source);
+        EXPECT_EQ(e.Description(), description);
+    }
+}
+
+TEST_F(BigFileTest, WrappersRaiseTheirErrors) {
+    const std::string missing = dir.File("missing.bin");
+    ExpectError([&] { OpenBF(missing, 1, "rb"); }, 57, "OpenBF", "Unable to open file: " + missing);
+    ExpectError([&] { OpenBF(missing, 1, "ab"); }, 57, "OpenBF", "Unable to open file: " + missing);
+    ExpectError([&] { OpenBF(dir.Path(), 1, "rb"); }, 57, "OpenBF", "Unable to open file: " + dir.Path());
+    ExpectError([&] { OpenBF(dir.Write("f", "x"), 1, "r"); }, 57, "OpenBF", "Unable to open file: " + dir.File("f"));
+    ExpectError([] { CloseBF(1); }, 57, "CloseBF", "Unable to close file.");
+    ExpectError([] { GetPosBF(2); }, 57, "GetPosBF", "Unable to get file position.");
+    ExpectError([] { SetPosBF(2, 0); }, 57, "SetPosBF", "Unable to set file position.");
+    OpenBF(dir.File("f"), 2, "rb");
+    ExpectError([] { SetPosBF(2, -1); }, 57, "SetPosBF", "Unable to set file position.");
+    EXPECT_EQ(FileSizeBF(missing), -1);
+}
+
+TEST_F(BigFileTest, AppendModeStartsAtTheEndButSetPosMovesTheNextWrite) {
+    const std::string p = dir.Write("piece", "xxxxxxxxxxxxDATA");
+    OpenBF(p, 2, "ab");
+    EXPECT_EQ(GetPosBF(2), 16);
+    EXPECT_EQ(bigfileWrite("MORE", 4, 2), 4);
+    SetPosBF(2, 0);
+    EXPECT_EQ(bigfileWrite("RECORD123456", 12, 2), 12);
+    EXPECT_EQ(GetPosBF(2), 12);
+    CloseBF(2);
+    EXPECT_EQ(ReadAll(p), "RECORD123456DATAMORE");
+
+    OpenBF(p, 2, "wb");
+    CloseBF(2);
+    EXPECT_EQ(FileSizeBF(p), 0);
+}
+
+TEST_F(BigFileTest, ReadFillsTheBufferUpToTheEndOfFile) {
+    const auto bytes = testing::RandomBytes(100000, 9);
+    const std::string p = dir.Write("src", bytes);
+    OpenBF(p, 1, "rb");
+    std::vector<uint8_t> buf(70000);
+    EXPECT_EQ(bigfileRead(buf.data(), 70000, 1), 70000);
+    EXPECT_TRUE(std::equal(buf.begin(), buf.end(), bytes.begin()));
+    EXPECT_EQ(bigfileRead(buf.data(), 70000, 1), 30000);
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 30000, bytes.begin() + 70000));
+    EXPECT_EQ(GetPosBF(1), 100000);
+    EXPECT_EQ(bigfileRead(buf.data(), 10, 1), 0);
+    EXPECT_EQ(bigfileWrite(buf.data(), 10, 1), 0);  // a reading slot is not written
+    EXPECT_EQ(bigfileRead(buf.data(), 10, 3), 0);   // nothing open there
+}
+
+TEST_F(BigFileTest, PositionsAndSizesBeyondFourGiB) {
+    const std::string p = dir.File("big");
+    const int64_t five = int64_t{5} << 30;
+    OpenBF(p, 2, "wb");
+    SetPosBF(2, five);
+    EXPECT_EQ(bigfileWrite("tail", 4, 2), 4);
+    CloseBF(2);
+    EXPECT_EQ(FileSizeBF(p), five + 4);
+    OpenBF(p, 1, "rb");
+    SetPosBF(1, five + 1);
+    char buf[8] = {};
+    EXPECT_EQ(bigfileRead(buf, 8, 1), 3);
+    EXPECT_STREQ(buf, "ail");
+}
+
+TEST_F(BigFileTest, FailedWriteReportsZeroAndKeepsThePositionForARetry) {
+    const std::string p = dir.File("limited");
+    OpenBF(p, 2, "wb");
+    EXPECT_EQ(bigfileWrite("head", 4, 2), 4);
+
+    // A file-size limit lets the kernel take part of the chunk, then refuse the rest.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto chunk = testing::RandomBytes(4000, 2);
+    int32_t written = bigfileWrite(chunk.data(), 4000, 2);
+    int64_t pos = GetPosBF(2);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(bigfileWrite(chunk.data(), 4000, 2), 4000);  // the retry lands on the same bytes
+    CloseBF(2);
+    std::string expected = "head" + std::string(chunk.begin(), chunk.end());
+    EXPECT_EQ(ReadAll(p), expected);
+}
+
+TEST_F(BigFileTest, CountedStrings) {
+    const std::string p = dir.File("strings");
+    OpenBF(p, 2, "wb");
+    EXPECT_EQ(WriteStringBF("", 2), 0);
+    EXPECT_EQ(WriteStringBF("h\xc3\xa9llo", 2), 6);  // byte count, not characters
+    ExpectError([] { WriteStringBF(std::string(32768, 'a'), 2); }, 6, "WriteStringBF",
+                "Text of 32768 bytes is too long to be stored (at most 32767).");
+    CloseBF(2);
+    EXPECT_EQ(ReadAll(p), std::string("\0\0\x06\0h\xc3\xa9llo", 10));
+
+    OpenBF(p, 1, "rb");
+    EXPECT_EQ(ReadStringBF(1), "");
+    EXPECT_EQ(ReadStringBF(1), "h\xc3\xa9llo");
+    ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF",
+                "Unable to read text: the file ends before its length.");
+
+    OpenBF(dir.Write("short", std::string("\x05\0abc", 5)), 1, "rb");
+    ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF",
+                "Unable to read text of 5 bytes: the file ends first.");
+    OpenBF(dir.Write("negative", std::string("\xff\xff" "abc", 5)), 1, "rb");
+    ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF", "Unable to read text: invalid length -1.");
+}
+
+}  // namespace
+}  // namespace kb
