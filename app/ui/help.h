@@ -1,9 +1,22 @@
 #pragma once
-// Opens the program's help on a topic number. The help window comes with the help pages; until
-// then a request is only written to the debug log.
+// The program's help: HTML topics of our own in the "Help" folder of the program folder, one
+// page per topic number ("<number>.html") and a contents page ("index.html"), shown in one
+// help window of the program. A topic that is not installed says so in the window.
+
+#include <string>
+
+class QTextBrowser;
 
 namespace kb {
 
+// Opens the help window on a topic number.
 void ShowHelpTopic(int topic);
+// Opens the help window on the contents and index page.
+void ShowHelpContents();
+
+// The folder the topics are read from.
+std::string HelpFolder();
+// The help window, created on first use (nullptr before); tests read what it shows.
+QTextBrowser* HelpWindow();
 
 }  // namespace kb
