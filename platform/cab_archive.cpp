@@ -1,12 +1,16 @@
 #include "platform/cab_archive.h"
 
+#include <fcntl.h>
 #include <libgcab.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "platform/folder_entries.h"
 
@@ -38,6 +42,59 @@ std::string BaseName(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Archives keep a file's time as local date and time fields from 1980 to 2107, two seconds
+// apart; a time outside that range is stored as its nearest end.
+void StoreModificationTime(GCabFile* file, const std::string& sourcePath) {
+    struct stat st {};
+    if (stat(sourcePath.c_str(), &st) != 0) return;  // adding the file reports it
+    GDateTime* dt = g_date_time_new_from_unix_local(st.st_mtim.tv_sec);
+    if (dt != nullptr && (g_date_time_get_year(dt) < 1980 || g_date_time_get_year(dt) > 2107)) {
+        const bool early = g_date_time_get_year(dt) < 1980;
+        g_date_time_unref(dt);
+        dt = early ? g_date_time_new_local(1980, 1, 1, 0, 0, 0)
+                   : g_date_time_new_local(2107, 12, 31, 23, 59, 58);
+    }
+    if (dt == nullptr) return;
+    gcab_file_set_date_time(file, dt);
+    g_date_time_unref(dt);
+}
+
+// The entry's stored time read as local time, as it was stored; nullopt when it holds no
+// valid date.
+std::optional<time_t> StoredModificationTime(GCabFile* file) {
+    GDateTime* stored = gcab_file_get_date_time(file);
+    if (stored == nullptr) return std::nullopt;
+    GDateTime* local = g_date_time_new_local(
+        g_date_time_get_year(stored), g_date_time_get_month(stored),
+        g_date_time_get_day_of_month(stored), g_date_time_get_hour(stored),
+        g_date_time_get_minute(stored), g_date_time_get_second(stored));
+    g_date_time_unref(stored);
+    if (local == nullptr) return std::nullopt;
+    const time_t t = static_cast<time_t>(g_date_time_to_unix(local));
+    g_date_time_unref(local);
+    return t;
+}
+
+// Sets the file's modification time and nothing else: its access time stays as it is.
+void RestoreModificationTime(const std::string& path, time_t mtime) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// `name`, or when it is taken "name (2)", "name (3)" and so on; a file keeps its extension
+// ("readme (2).txt"). The name returned is taken from then on.
+std::string UniqueName(const std::string& name, bool keepExtension, std::set<std::string>& taken) {
+    const size_t dot = keepExtension ? name.rfind('.') : std::string::npos;
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : "";
+    std::string unique = name;
+    for (int n = 2; taken.count(unique) != 0; ++n)
+        unique = stem + " (" + std::to_string(n) + ")" + extension;
+    taken.insert(unique);
+    return unique;
 }
 
 uint64_t SizeOf(const std::string& path) {
@@ -94,13 +151,23 @@ gboolean OnFileWritten(GCabFile* file, gpointer data) {
     return TRUE;
 }
 
+// What unpacking did with one entry. Entries are counted in the order GCab offers them, which
+// is the same in every pass over one archive.
+struct EntryOutcome {
+    enum Fate { Written, Refused, Existing, Unreadable } fate = Written;
+    std::string name;  // as stored
+    std::string rel;   // where it goes below the destination
+    std::optional<time_t> mtime;
+    std::string why;   // Unreadable: what went wrong
+};
+
 struct ExtractContext {
     std::string dest;
     const ProgressByName* percents;
     const CabProgress* progress;
-    std::vector<std::string> refused;
-    // Entries whose name is already taken in the destination: the user's file stays.
-    std::vector<std::string> existing;
+    std::vector<EntryOutcome> outcomes;
+    size_t offered = 0;             // entries GCab offered in this pass
+    std::optional<size_t> writing;  // the entry GCab is writing in this pass
 };
 
 bool IsLink(const std::string& path) {
@@ -125,20 +192,82 @@ bool PassesThroughLink(const std::string& dest, const std::string& rel) {
 
 gboolean OnFileExtracting(GCabFile* file, gpointer data) {
     auto* ctx = static_cast<ExtractContext*>(data);
-    const std::string name = gcab_file_get_name(file);
-    const std::string rel = SafeEntryPath(name);
-    if (rel.empty() || PassesThroughLink(ctx->dest, rel)) {
-        ctx->refused.push_back(name);
-        return FALSE;
-    }
+    ctx->writing.reset();  // GCab offers the next entry only once the one before is whole
+    const size_t index = ctx->offered++;
+    if (index < ctx->outcomes.size()) return FALSE;  // decided in an earlier pass
+    EntryOutcome e;
+    e.name = gcab_file_get_name(file);
+    e.rel = SafeEntryPath(e.name);
+    e.mtime = StoredModificationTime(file);
     struct stat st {};
-    if (lstat((ctx->dest + "/" + rel).c_str(), &st) == 0) {
-        ctx->existing.push_back(rel);
-        return FALSE;
-    }
-    gcab_file_set_extract_name(file, rel.c_str());
-    if (*ctx->progress) (*ctx->progress)(name, ctx->percents->Percent(name));
+    if (e.rel.empty() || PassesThroughLink(ctx->dest, e.rel))
+        e.fate = EntryOutcome::Refused;
+    else if (lstat((ctx->dest + "/" + e.rel).c_str(), &st) == 0)
+        e.fate = EntryOutcome::Existing;  // the user's file stays
+    ctx->outcomes.push_back(e);
+    if (e.fate != EntryOutcome::Written) return FALSE;
+    ctx->writing = index;
+    gcab_file_set_extract_name(file, e.rel.c_str());
+    if (*ctx->progress) (*ctx->progress)(e.name, ctx->percents->Percent(e.name));
     return TRUE;
+}
+
+// Owns the archive file's stream as long as the cabinet read from it.
+struct LoadedCab {
+    GPtr<GFileInputStream> stream;
+    GPtr<GCabCabinet> cab;
+};
+
+LoadedCab LoadCab(const std::string& archivePath) {
+    GError* error = nullptr;
+    GPtr<GFile> in(g_file_new_for_path(archivePath.c_str()));
+    LoadedCab loaded{GPtr<GFileInputStream>(g_file_read(in.get(), nullptr, &error)),
+                     GPtr<GCabCabinet>(gcab_cabinet_new())};
+    if (!loaded.stream) Fail("Unable to read " + archivePath, error);
+    if (!gcab_cabinet_load(loaded.cab.get(), G_INPUT_STREAM(loaded.stream.get()), nullptr, &error))
+        Fail(archivePath + " is not a readable archive", error);
+    return loaded;
+}
+
+// The box's text for the entries that were not written ("" when every entry was).
+std::string NotWrittenReport(const std::vector<EntryOutcome>& outcomes,
+                             const std::vector<std::string>& unreached) {
+    struct Section {
+        EntryOutcome::Fate fate;
+        const char* heading;
+    } sections[] = {
+        {EntryOutcome::Refused, "These entries of the archive were not written, since their names "
+                                "lead outside the destination folder:"},
+        {EntryOutcome::Existing, "These files were not written, since files of the same names are "
+                                 "already in the destination folder:"},
+        {EntryOutcome::Unreadable, "These entries of the archive could not be unpacked and were "
+                                   "not written:"},
+    };
+    std::string text;
+    for (const Section& s : sections) {
+        std::string lines;
+        for (const EntryOutcome& e : outcomes) {
+            if (e.fate != s.fate) continue;
+            lines += "\n" + (s.fate == EntryOutcome::Existing ? e.rel : e.name);
+            if (s.fate == EntryOutcome::Unreadable) lines += " (" + e.why + ")";
+        }
+        if (s.fate == EntryOutcome::Unreadable)
+            for (const std::string& name : unreached) lines += "\n" + name + " (not reached)";
+        if (lines.empty()) continue;
+        if (!text.empty()) text += "\n\n";
+        text += s.heading + lines;
+    }
+    return text;
+}
+
+// The stored names no pass offered: what stays after taking away each name offered once.
+std::vector<std::string> Unreached(std::vector<std::string> names,
+                                   const std::vector<EntryOutcome>& outcomes) {
+    for (const EntryOutcome& e : outcomes) {
+        auto it = std::find(names.begin(), names.end(), e.name);
+        if (it != names.end()) names.erase(it);
+    }
+    return names;
 }
 
 }  // namespace
@@ -146,16 +275,20 @@ gboolean OnFileExtracting(GCabFile* file, gpointer data) {
 std::vector<CabEntry> CollectCabEntries(const std::vector<std::string>& files,
                                         const std::vector<std::string>& folders) {
     std::vector<CabEntry> out;
+    // Names at the top of the archive: selections often hold files of one name from
+    // different folders, and an archive holds each name once.
+    std::set<std::string> taken;
     for (const std::string& f : files) {
         std::error_code ec;
         if (!fs::is_regular_file(f, ec)) throw CabError("Not a readable file: " + f);
-        out.push_back({f, BaseName(f), SizeOf(f)});
+        out.push_back({f, UniqueName(BaseName(f), true, taken), SizeOf(f)});
     }
     for (const std::string& d : folders) {
         std::error_code ec;
         if (fs::is_symlink(d, ec) || !fs::is_directory(d, ec))
             throw CabError("Not a readable folder: " + d);
-        CollectFolder(d, BaseName(d) == "/" ? std::string() : BaseName(d), out);
+        const std::string name = BaseName(d);
+        CollectFolder(d, name == "/" ? std::string() : UniqueName(name, false, taken), out);
     }
     return out;
 }
@@ -181,6 +314,7 @@ void BuildCab(const std::string& archivePath, const std::vector<CabEntry>& entri
     for (const CabEntry& e : entries) {
         GPtr<GFile> source(g_file_new_for_path(e.sourcePath.c_str()));
         GPtr<GCabFile> file(gcab_file_new_with_file(e.nameInside.c_str(), source.get()));
+        StoreModificationTime(file.get(), e.sourcePath);
         if (!gcab_folder_add_file(folder.get(), file.get(), FALSE, nullptr, &error))
             Fail("Unable to add " + e.sourcePath + " to the archive", error);
     }
@@ -202,50 +336,62 @@ void BuildCab(const std::string& archivePath, const std::vector<CabEntry>& entri
 
 void ExtractCab(const std::string& archivePath, const std::string& destFolder,
                 const CabProgress& progress) {
-    GError* error = nullptr;
-    GPtr<GFile> in(g_file_new_for_path(archivePath.c_str()));
-    GPtr<GFileInputStream> stream(g_file_read(in.get(), nullptr, &error));
-    if (!stream) Fail("Unable to read " + archivePath, error);
-    GPtr<GCabCabinet> cab(gcab_cabinet_new());
-    if (!gcab_cabinet_load(cab.get(), G_INPUT_STREAM(stream.get()), nullptr, &error))
-        Fail(archivePath + " is not a readable archive", error);
-
     std::vector<uint64_t> sizes;
     std::vector<std::string> names;
-    GPtrArray* folders = gcab_cabinet_get_folders(cab.get());
-    for (guint i = 0; i < folders->len; ++i) {
-        auto* folder = static_cast<GCabFolder*>(g_ptr_array_index(folders, i));
-        GSList* files = gcab_folder_get_files(folder);
-        for (GSList* l = files; l != nullptr; l = l->next) {
-            auto* file = static_cast<GCabFile*>(l->data);
-            sizes.push_back(gcab_file_get_size(file));
-            names.push_back(gcab_file_get_name(file));
+    {
+        const LoadedCab loaded = LoadCab(archivePath);
+        GPtrArray* folders = gcab_cabinet_get_folders(loaded.cab.get());
+        for (guint i = 0; i < folders->len; ++i) {
+            auto* folder = static_cast<GCabFolder*>(g_ptr_array_index(folders, i));
+            GSList* files = gcab_folder_get_files(folder);
+            for (GSList* l = files; l != nullptr; l = l->next) {
+                auto* file = static_cast<GCabFile*>(l->data);
+                sizes.push_back(gcab_file_get_size(file));
+                names.push_back(gcab_file_get_name(file));
+            }
+            g_slist_free(files);
         }
-        g_slist_free(files);
     }
 
     std::string dest = destFolder;
     while (dest.size() > 1 && dest.back() == '/') dest.pop_back();
     std::error_code ec;
     fs::create_directories(dest, ec);
+    if (!fs::is_directory(dest, ec)) throw CabError("Unable to make the folder " + dest);
     const ProgressByName percents(sizes, names);
-    ExtractContext ctx{dest, &percents, &progress, {}, {}};
+    ExtractContext ctx{dest, &percents, &progress, {}, 0, {}};
     GPtr<GFile> target(g_file_new_for_path(dest.c_str()));
-    if (!gcab_cabinet_extract(cab.get(), target.get(), OnFileExtracting, nullptr, &ctx, nullptr,
-                              &error))
-        Fail("Unable to unpack " + archivePath + " into " + dest, error);
-    std::string text;
-    if (!ctx.refused.empty()) {
-        text = "These entries of the archive were not written, since their names lead outside "
-               "the destination folder:";
-        for (const std::string& name : ctx.refused) text += "\n" + name;
+    // GCab stops at the first entry it cannot write whole. That entry's half-written file goes
+    // (nothing stood there before), and a new pass over the archive writes the entries after it.
+    // A full or read-only file system would fail every later entry in turn: there it stops.
+    std::string stopped;
+    while (true) {
+        const LoadedCab loaded = LoadCab(archivePath);
+        ctx.offered = 0;
+        ctx.writing.reset();
+        GError* error = nullptr;
+        if (gcab_cabinet_extract(loaded.cab.get(), target.get(), OnFileExtracting, nullptr, &ctx,
+                                 nullptr, &error))
+            break;
+        if (!ctx.writing) {
+            stopped = "Unable to unpack " + archivePath + " into " + dest + ": " + error->message;
+            g_error_free(error);
+            break;
+        }
+        EntryOutcome& failed = ctx.outcomes[*ctx.writing];
+        failed.fate = EntryOutcome::Unreadable;
+        failed.why = error->message;
+        unlink((dest + "/" + failed.rel).c_str());
+        const bool last = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE) ||
+                          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_READ_ONLY);
+        g_error_free(error);
+        if (last) break;
     }
-    if (!ctx.existing.empty()) {
-        if (!text.empty()) text += "\n\n";
-        text += "These files were not written, since files of the same names are already in "
-                "the destination folder:";
-        for (const std::string& name : ctx.existing) text += "\n" + name;
-    }
+    for (const EntryOutcome& e : ctx.outcomes)
+        if (e.fate == EntryOutcome::Written && e.mtime)
+            RestoreModificationTime(dest + "/" + e.rel, *e.mtime);
+    std::string text = NotWrittenReport(ctx.outcomes, Unreached(names, ctx.outcomes));
+    if (!stopped.empty()) text = text.empty() ? stopped : stopped + "\n\n" + text;
     if (!text.empty()) throw CabError(text);
 }
 
