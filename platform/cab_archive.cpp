@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -93,24 +95,54 @@ std::string UniqueName(const std::string& name, bool keepExtension, std::set<std
     return unique;
 }
 
-uint64_t SizeOf(const std::string& path) {
-    std::error_code ec;
-    const uint64_t size = fs::file_size(path, ec);
-    if (ec) throw CabError("Unable to read " + path + ": " + ec.message());
-    return size;
+// The entry for a file, with its size and time as they are now.
+CabEntry EntryOf(const std::string& path, const std::string& nameInside) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        throw CabError("Unable to read " + path + ": " + std::strerror(errno));
+    return {path, nameInside, static_cast<uint64_t>(st.st_size), ModifiedNs(st)};
 }
 
-void CollectFolder(const std::string& folder, const std::string& prefix,
-                   std::vector<CabEntry>& out) {
+bool HoldsBackslash(const std::string& name) { return name.find('\\') != std::string::npos; }
+
+void CollectFolder(const std::string& folder, const std::string& prefix, CabSelection& out) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) throw CabError("Unable to read the folder " + folder);
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    bool holdsAny = false;
     for (const FolderEntry& e : entries) {
+        if (e.kind == FolderEntry::Other) continue;
+        holdsAny = true;
         const std::string path = folder + "/" + e.name;
+        if (HoldsBackslash(e.name)) {
+            out.backslashNames.push_back(path);
+            continue;
+        }
         const std::string name = prefix.empty() ? e.name : prefix + "\\" + e.name;
-        if (e.kind == FolderEntry::File) out.push_back({path, name, SizeOf(path)});
+        if (e.kind == FolderEntry::File) out.entries.push_back(EntryOf(path, name));
         if (e.kind == FolderEntry::Folder) CollectFolder(path, name, out);
+    }
+    if (!holdsAny) out.emptyFolders.push_back(folder);
+}
+
+// Each entry's file goes in read through a counting file that fails its reading when the file
+// is no longer as its entry found it. An entry without a time takes the file's time now.
+void AddEntries(GCabFolder* folder, const std::vector<CabEntry>& entries,
+                std::atomic<uint64_t>* count) {
+    for (const CabEntry& e : entries) {
+        struct stat st {};
+        int64_t modified = 0;
+        if (e.modifiedNs)
+            modified = *e.modifiedNs;
+        else if (stat(e.sourcePath.c_str(), &st) == 0)
+            modified = ModifiedNs(st);
+        GPtr<GFile> source(NewCountedFile(e.sourcePath, count, ExpectedFile{e.size, modified}));
+        GPtr<GCabFile> file(gcab_file_new_with_file(e.nameInside.c_str(), source.get()));
+        StoreModificationTime(file.get(), e.sourcePath);
+        GError* error = nullptr;
+        if (!gcab_folder_add_file(folder, file.get(), FALSE, nullptr, &error))
+            Fail("Unable to add " + e.sourcePath + " to the archive", error);
     }
 }
 
@@ -271,23 +303,29 @@ uint64_t TotalSize(const std::vector<CabEntry>& entries) {
     return total;
 }
 
-std::vector<CabEntry> CollectCabEntries(const std::vector<std::string>& files,
-                                        const std::vector<std::string>& folders) {
-    std::vector<CabEntry> out;
+CabSelection CollectCabEntries(const std::vector<std::string>& files,
+                               const std::vector<std::string>& folders) {
+    CabSelection out;
     // Names at the top of the archive: selections often hold files of one name from
     // different folders, and an archive holds each name once.
     std::set<std::string> taken;
     for (const std::string& f : files) {
         std::error_code ec;
         if (!fs::is_regular_file(f, ec)) throw CabError("Not a readable file: " + f);
-        out.push_back({f, UniqueName(BaseName(f), true, taken), SizeOf(f)});
+        if (HoldsBackslash(BaseName(f)))
+            out.backslashNames.push_back(f);
+        else
+            out.entries.push_back(EntryOf(f, UniqueName(BaseName(f), true, taken)));
     }
     for (const std::string& d : folders) {
         std::error_code ec;
         if (fs::is_symlink(d, ec) || !fs::is_directory(d, ec))
             throw CabError("Not a readable folder: " + d);
         const std::string name = BaseName(d);
-        CollectFolder(d, name == "/" ? std::string() : UniqueName(name, false, taken), out);
+        if (HoldsBackslash(name))
+            out.backslashNames.push_back(d);
+        else
+            CollectFolder(d, name == "/" ? std::string() : UniqueName(name, false, taken), out);
     }
     return out;
 }
@@ -298,21 +336,17 @@ void BuildCab(const std::string& archivePath, const std::vector<CabEntry>& entri
     if (total > kCabMaxTotalBytes)
         throw CabError("The selection holds " + std::to_string(total) +
                        " bytes; an archive holds at most " + std::to_string(kCabMaxTotalBytes));
+    if (entries.size() > kCabMaxFiles)
+        throw CabError("The selection holds " + std::to_string(entries.size()) +
+                       " files; an archive holds at most " + std::to_string(kCabMaxFiles));
 
     GPtr<GCabCabinet> cab(gcab_cabinet_new());
     GPtr<GCabFolder> folder(gcab_folder_new(kind == CabKind::MsZip ? GCAB_COMPRESSION_MSZIP
                                                                    : GCAB_COMPRESSION_NONE));
-    GError* error = nullptr;
     // GCab tells of a file only once it is done: its reads are counted as they go.
     std::atomic<uint64_t> uncounted{0};
-    std::atomic<uint64_t>* count = bytesRead != nullptr ? bytesRead : &uncounted;
-    for (const CabEntry& e : entries) {
-        GPtr<GFile> source(NewCountedFile(e.sourcePath, count));
-        GPtr<GCabFile> file(gcab_file_new_with_file(e.nameInside.c_str(), source.get()));
-        StoreModificationTime(file.get(), e.sourcePath);
-        if (!gcab_folder_add_file(folder.get(), file.get(), FALSE, nullptr, &error))
-            Fail("Unable to add " + e.sourcePath + " to the archive", error);
-    }
+    AddEntries(folder.get(), entries, bytesRead != nullptr ? bytesRead : &uncounted);
+    GError* error = nullptr;
     if (!gcab_cabinet_add_folder(cab.get(), folder.get(), &error))
         Fail("Unable to start the archive", error);
 
@@ -321,8 +355,14 @@ void BuildCab(const std::string& archivePath, const std::vector<CabEntry>& entri
         g_file_replace(out.get(), nullptr, FALSE, G_FILE_CREATE_PRIVATE, nullptr, &error));
     if (!stream) Fail("Unable to write " + archivePath, error);
     if (!gcab_cabinet_write(cab.get(), G_OUTPUT_STREAM(stream.get()), nullptr, nullptr, nullptr,
-                            nullptr, &error))
+                            nullptr, &error)) {
+        if (error != nullptr && error->domain == ChangedWhileReadQuark()) {
+            const std::string path = error->message;
+            g_error_free(error);
+            throw CabSourceChanged(path);
+        }
         Fail("Unable to write " + archivePath, error);
+    }
     if (!g_output_stream_close(G_OUTPUT_STREAM(stream.get()), nullptr, &error))
         Fail("Unable to write " + archivePath, error);
 }

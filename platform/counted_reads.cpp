@@ -6,10 +6,18 @@ namespace {
 // ---- A file input stream that passes everything to the local file's own stream and counts
 // the bytes that come through.
 
+// What a stream checks its file against, and how much of the file it has read so far.
+struct ReadCheck {
+    std::string path;
+    ExpectedFile expected;
+    uint64_t read = 0;
+};
+
 struct KbCountedStream {
     GFileInputStream parent_instance;
     GFileInputStream* inner;
     std::atomic<uint64_t>* count;
+    ReadCheck* check;  // nullptr: nothing is expected
 };
 struct KbCountedStreamClass {
     GFileInputStreamClass parent_class;
@@ -23,10 +31,29 @@ void Count(KbCountedStream* s, gssize n) {
     if (n > 0) s->count->fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
 }
 
+// True when what was read, and the file as it stands now, are what was expected at its end.
+bool WholeAsExpected(const ReadCheck& check) {
+    struct stat st {};
+    return check.read == check.expected.size && stat(check.path.c_str(), &st) == 0 &&
+           static_cast<uint64_t>(st.st_size) == check.expected.size &&
+           ModifiedNs(st) == check.expected.modifiedNs;
+}
+
+// A local file reads short only at its end, and a reader takes a short read as the end: that is
+// where the file must be what was expected. Bytes past the expected size would shift everything
+// stored after them, so they fail at once.
 gssize StreamRead(GInputStream* stream, void* buffer, gsize size, GCancellable* c, GError** e) {
     KbCountedStream* s = AsStream(stream);
     const gssize n = g_input_stream_read(G_INPUT_STREAM(s->inner), buffer, size, c, e);
     Count(s, n);
+    if (n < 0 || s->check == nullptr) return n;
+    ReadCheck& check = *s->check;
+    check.read += static_cast<uint64_t>(n);
+    const bool atEnd = static_cast<gsize>(n) < size;
+    if (check.read > check.expected.size || (atEnd && !WholeAsExpected(check))) {
+        g_set_error_literal(e, ChangedWhileReadQuark(), 0, check.path.c_str());
+        return -1;
+    }
     return n;
 }
 
@@ -65,6 +92,8 @@ GFileInfo* StreamQueryInfo(GFileInputStream* stream, const char* attributes, GCa
 void StreamDispose(GObject* object) {
     G_OBJECT_CLASS(kb_counted_stream_parent_class)->dispose(object);
     g_clear_object(&AsStream(object)->inner);
+    delete AsStream(object)->check;
+    AsStream(object)->check = nullptr;
 }
 
 void kb_counted_stream_class_init(KbCountedStreamClass* klass) {
@@ -83,6 +112,7 @@ void kb_counted_stream_class_init(KbCountedStreamClass* klass) {
 void kb_counted_stream_init(KbCountedStream* s) {
     s->inner = nullptr;
     s->count = nullptr;
+    s->check = nullptr;
 }
 
 // ---- The file: the local file's own answers, its reads through the counting stream.
@@ -91,6 +121,7 @@ struct KbCountedFile {
     GObject parent_instance;
     GFile* inner;
     std::atomic<uint64_t>* count;
+    std::optional<ExpectedFile>* expected;  // owned; nullptr once disposed
 };
 struct KbCountedFileClass {
     GObjectClass parent_class;
@@ -105,14 +136,18 @@ KbCountedFile* AsFile(gpointer p) { return reinterpret_cast<KbCountedFile*>(p); 
 GFile* Inner(GFile* file) { return AsFile(file)->inner; }
 
 // Takes over the reference to `inner`.
-GFile* Wrap(GFile* inner, std::atomic<uint64_t>* count) {
+GFile* Wrap(GFile* inner, std::atomic<uint64_t>* count,
+            const std::optional<ExpectedFile>& expected) {
     auto* f = AsFile(g_object_new(kb_counted_file_get_type(), nullptr));
     f->inner = inner;
     f->count = count;
+    f->expected = new std::optional<ExpectedFile>(expected);
     return G_FILE(f);
 }
 
-GFile* FileDup(GFile* file) { return Wrap(g_file_dup(Inner(file)), AsFile(file)->count); }
+GFile* FileDup(GFile* file) {
+    return Wrap(g_file_dup(Inner(file)), AsFile(file)->count, *AsFile(file)->expected);
+}
 guint FileHash(GFile* file) { return g_file_hash(Inner(file)); }
 gboolean FileEqual(GFile* a, GFile* b) { return g_file_equal(Inner(a), Inner(b)); }
 gboolean FileIsNative(GFile* file) { return g_file_is_native(Inner(file)); }
@@ -145,6 +180,11 @@ GFileInputStream* FileRead(GFile* file, GCancellable* c, GError** e) {
     KbCountedStream* s = AsStream(g_object_new(kb_counted_stream_get_type(), nullptr));
     s->inner = inner;
     s->count = AsFile(file)->count;
+    if (const std::optional<ExpectedFile>& expected = *AsFile(file)->expected) {
+        char* path = g_file_get_path(Inner(file));
+        s->check = new ReadCheck{path != nullptr ? path : "", *expected, 0};
+        g_free(path);
+    }
     return G_FILE_INPUT_STREAM(s);
 }
 
@@ -169,6 +209,8 @@ void kb_counted_file_iface_init(GFileIface* iface) {
 
 void FileDispose(GObject* object) {
     g_clear_object(&AsFile(object)->inner);
+    delete AsFile(object)->expected;
+    AsFile(object)->expected = nullptr;
     G_OBJECT_CLASS(kb_counted_file_parent_class)->dispose(object);
 }
 
@@ -179,12 +221,20 @@ void kb_counted_file_class_init(KbCountedFileClass* klass) {
 void kb_counted_file_init(KbCountedFile* f) {
     f->inner = nullptr;
     f->count = nullptr;
+    f->expected = nullptr;
 }
 
 }  // namespace
 
-GFile* NewCountedFile(const std::string& path, std::atomic<uint64_t>* count) {
-    return Wrap(g_file_new_for_path(path.c_str()), count);
+GQuark ChangedWhileReadQuark() { return g_quark_from_static_string("kb-changed-while-read"); }
+
+GFile* NewCountedFile(const std::string& path, std::atomic<uint64_t>* count,
+                      const std::optional<ExpectedFile>& expected) {
+    return Wrap(g_file_new_for_path(path.c_str()), count, expected);
+}
+
+int64_t ModifiedNs(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace kb::platform

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 
 #include "app/core/testing/temp_folder.h"
 #include "platform/cab_archive.h"
@@ -47,7 +49,7 @@ std::vector<std::string> Names(const std::vector<CabEntry>& entries) {
 
 TEST(CabArchive, GathersAndCompressesASelectionThatUnpacksToTheSameTree) {
     Selection sel;
-    const std::vector<CabEntry> entries = CollectCabEntries({sel.single}, {sel.tree});
+    const std::vector<CabEntry> entries = CollectCabEntries({sel.single}, {sel.tree}).entries;
     EXPECT_EQ(Names(entries),
               (std::vector<std::string>{"single.bin", "tree\\sub\\deeper\\data.bin",
                                         "tree\\sub\\empty.txt", "tree\\top.txt"}));
@@ -90,7 +92,7 @@ TEST(CabArchive, SameNamedSelectionsGetNumberedNamesKeepingTheirExtension) {
     src.Write("x/docs/in.txt", "first folder");
     src.Write("y/docs/in.txt", "second folder");
     const std::vector<CabEntry> entries =
-        CollectCabEntries(files, {src.File("x/docs"), src.File("y/docs")});
+        CollectCabEntries(files, {src.File("x/docs"), src.File("y/docs")}).entries;
     const std::vector<std::string> expected = {
         "readme.txt", "readme (2).txt", "readme (3).txt", ".profile", ".profile (2)",
         "notes",      "notes (2)",      "docs",           "docs (2)\\in.txt", "docs (3)\\in.txt"};
@@ -142,7 +144,7 @@ TEST(CabArchive, EachFileKeepsItsModificationTimeThroughTheArchive) {
     };
     for (const Case& c : cases) SetModificationTime(src.Write(c.name, c.name), c.mtime);
     const std::string cab = work.File("dated.cab");
-    BuildCab(cab, CollectCabEntries({}, {src.File("tree")}), CabKind::MsZip);
+    BuildCab(cab, CollectCabEntries({}, {src.File("tree")}).entries, CabKind::MsZip);
 
     const std::string listing = work.File("listing.txt");
     ASSERT_EQ(std::system(("cabextract -l '" + cab + "' > '" + listing + "'").c_str()), 0);
@@ -280,6 +282,62 @@ TEST(CabArchive, AnEntryThatBreaksOffIsRemovedAndTheOthersAreStillWritten) {
     }
 }
 
+// What the archive cannot hold is named, not gathered: folders with nothing in them (a FIFO is
+// left out, so its folder counts as empty) and names holding the archive's folder separator,
+// whose contents are not looked at.
+TEST(CabArchive, TheSelectionNamesEmptyFoldersAndBackslashNames) {
+    TempFolder src;
+    src.Write("tree/kept.txt", "kept");
+    src.Write("tree/a\\b.txt", "split in two");
+    src.Write("tree/x\\y/inner.txt", "inside");
+    fs::create_directories(src.File("tree/empty"));
+    fs::create_directories(src.File("tree/only/empty too"));
+    fs::create_directories(src.File("tree/piped"));
+    mkfifo(src.File("tree/piped/fifo").c_str(), 0600);
+    fs::create_directories(src.File("lone"));
+    const std::string top = src.Write("top\\name", "top");
+    const CabSelection sel = CollectCabEntries({top}, {src.File("tree"), src.File("lone")});
+    EXPECT_EQ(Names(sel.entries), std::vector<std::string>{"tree\\kept.txt"});
+    EXPECT_EQ(sel.emptyFolders,
+              (std::vector<std::string>{src.File("tree/empty"), src.File("tree/only/empty too"),
+                                        src.File("tree/piped"), src.File("lone")}));
+    EXPECT_EQ(sel.backslashNames, (std::vector<std::string>{top, src.File("tree/a\\b.txt"),
+                                                            src.File("tree/x\\y")}));
+}
+
+// Sizes and times are taken when the selection is read; by the end of its reading each file must
+// still have them. The sizes straddle the archive's 32 KB blocks.
+TEST(CabArchive, AFileChangedBeforeTheEndOfItsReadingFailsTheBuild) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    } changes[] = {
+        {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; }},
+        {"shrunk", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+        {"touched", [](const std::string& p) {
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(3));
+         }},
+    };
+    for (size_t size : {1, 32768, 70000}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + c.what);
+            TempFolder src, work;
+            src.Write("tree/a.bin", std::string(size, 'a'));
+            const std::string changed = src.Write("tree/b.bin", std::string(size, 'b'));
+            src.Write("tree/c.bin", std::string(size, 'c'));
+            const std::vector<CabEntry> entries = CollectCabEntries({}, {src.File("tree")}).entries;
+            BuildCab(work.File("whole.cab"), entries, CabKind::Stored);  // unchanged: built
+            c.change(changed);
+            try {
+                BuildCab(work.File("changed.cab"), entries, CabKind::MsZip);
+                ADD_FAILURE() << "built";
+            } catch (const CabSourceChanged& e) {
+                EXPECT_EQ(e.Path(), changed);
+            }
+        }
+    }
+}
+
 TEST(CabArchive, SafeEntryPathsAndTheSizeLimit) {
     EXPECT_EQ(SafeEntryPath("a\\b\\c.txt"), "a/b/c.txt");
     for (const char* bad : {"", "/x", "\\x", "a\\..\\b", "..", "a\\\\b", "a\\.\\b", "a\\"})
@@ -301,6 +359,18 @@ TEST(CabArchive, SafeEntryPathsAndTheSizeLimit) {
     }
     EXPECT_THROW(BuildCab(cab, {{data, "same", 1}, {data, "same", 1}}, CabKind::Stored),
                  CabError);
+    // An archive counts its files in 16 bits: one file more is refused before anything is
+    // written, the most it counts passes (and fails on the shared name).
+    for (size_t count : {kCabMaxFiles, kCabMaxFiles + 1}) {
+        try {
+            BuildCab(cab, std::vector<CabEntry>(count, CabEntry{data, "same", 0}), CabKind::Stored);
+            ADD_FAILURE() << "built";
+        } catch (const CabError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.find("65536 files") != std::string::npos, count > kCabMaxFiles) << what;
+        }
+        EXPECT_FALSE(fs::exists(cab));
+    }
     EXPECT_THROW(ExtractCab(data, work.File("out")), CabError);
 }
 

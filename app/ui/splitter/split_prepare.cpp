@@ -54,6 +54,66 @@ constexpr const char* kCabFailed =
     "files in the folders you selected are in-use or you don't have read permission. The process "
     "has been abandoned.";
 
+// 65535 as "65,535": counts of files are read more easily grouped.
+std::string GroupedCount(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// One path a line, for a box's list.
+std::string Lines(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& p : paths) text += "\r" + p;
+    return text;
+}
+
+// Whatever an archive would not give back as it was given is refused here, before anything is
+// written: such an archive comes out wrong without an error.
+bool ArchiveCanHold(const platform::CabSelection& selection) {
+    if (!selection.backslashNames.empty()) {
+        MsgBox("These files and folders have a \"\\\" in their names, which an archive takes as a "
+               "folder separator; they would come back under other names:" +
+                   Lines(selection.backslashNames) +
+                   "\r\rPlease rename them, or take them out of the selection.",
+               mb::OKOnly | mb::Critical, "Names an archive cannot hold");
+        return false;
+    }
+    const size_t count = selection.entries.size();
+    if (count > platform::kCabMaxFiles) {
+        MsgBox("The selection holds " + GroupedCount(count) +
+                   " files, which is more than one archive can hold (" +
+                   GroupedCount(platform::kCabMaxFiles) +
+                   "). Please split a smaller selection, or split its folders one at a time.",
+               mb::OKOnly | mb::Critical, "Selection too large");
+        return false;
+    }
+    const uint64_t total = platform::TotalSize(selection.entries);
+    if (total > platform::kCabMaxTotalBytes) {
+        MsgBox("The selection holds " + FormatByteSize(static_cast<int64_t>(total)) +
+                   ", which is more than one archive can hold (" +
+                   FormatByteSize(static_cast<int64_t>(platform::kCabMaxTotalBytes)) +
+                   "). Please split a smaller selection, or split the largest files on their own "
+                   "without compression.",
+               mb::OKOnly | mb::Critical, "Selection too large");
+        return false;
+    }
+    return true;
+}
+
+// An archive keeps files only: the user decides whether the selection goes without its empty
+// folders.
+bool GoOnWithoutEmptyFolders(const std::vector<std::string>& empty) {
+    if (empty.empty()) return true;
+    const bool one = empty.size() == 1;
+    const std::string what =
+        one ? "the empty folder below" : "these " + GroupedCount(empty.size()) + " empty folders";
+    return MsgBox("An archive holds files only, so " + what +
+                      " will not come back when the series is joined:" + Lines(empty) +
+                      "\r\rDo you want to continue without " + (one ? "it?" : "them?"),
+                  mb::YesNo | mb::Question, "Empty folders") == Answer::Yes;
+}
+
 }  // namespace
 
 ProgressView& SplitWizardFlow::Panel() {
@@ -159,8 +219,8 @@ bool SplitWizardFlow::MakeBigFile(const std::string& path) {
 }
 
 // The entries of the archive: the selection's files in list order, then its folders with all
-// they hold. False (after a box, back at the source stage) when they cannot be read or are more
-// than one archive holds.
+// they hold. False (after a box, back at the source stage) when they cannot be read, when the
+// archive could not hold them as they are, or when the user stops over empty folders.
 bool SplitWizardFlow::CollectSelection(std::vector<platform::CabEntry>& entries) {
     std::vector<std::string> files;
     std::vector<std::string> folders;
@@ -172,25 +232,19 @@ bool SplitWizardFlow::CollectSelection(std::vector<platform::CabEntry>& entries)
         splitter_.FilenameToStore = single.fileName;
         files.push_back(SingleSourcePath());
     }
+    platform::CabSelection selection;
     try {
         // A large folder tree takes a while to read.
-        RunBlocking([&] { entries = platform::CollectCabEntries(files, folders); }, {});
+        RunBlocking([&] { selection = platform::CollectCabEntries(files, folders); }, {});
     } catch (const platform::CabError& e) {
         CabFailed(e);
         return false;
     }
-    const uint64_t total = platform::TotalSize(entries);
-    // An archive larger than that comes out broken without an error: refuse before writing.
-    if (total > platform::kCabMaxTotalBytes) {
-        MsgBox("The selection holds " + FormatByteSize(static_cast<int64_t>(total)) +
-                   ", which is more than one archive can hold (" +
-                   FormatByteSize(static_cast<int64_t>(platform::kCabMaxTotalBytes)) +
-                   "). Please split a smaller selection, or split the largest files on their own "
-                   "without compression.",
-               mb::OKOnly | mb::Critical, "Selection too large");
+    if (!ArchiveCanHold(selection) || !GoOnWithoutEmptyFolders(selection.emptyFolders)) {
         PreparationFailed(1);
         return false;
     }
+    entries = std::move(selection.entries);
     return true;
 }
 
@@ -228,7 +282,19 @@ bool SplitWizardFlow::MakeArchive() {
                                    &read);
             },
             [&] { ecCompressor_Progress(PercentOf(read.load(std::memory_order_relaxed), total)); });
+    } catch (const platform::CabSourceChanged& e) {
+        // What was written holds the file wrongly, and perhaps the files after it.
+        temp.RemoveTempFile("Archive", true);
+        MsgBox("The file '" + e.Path() +
+                   "' changed while it was being read into the archive: its size or modification "
+                   "time is no longer what it was when the selection was read. Nothing has been "
+                   "split. Please try again once the file is no longer being written to, or take "
+                   "it out of the selection.",
+               mb::OKOnly | mb::Critical, "File changed while gathering");
+        PreparationFailed(1);
+        return false;
     } catch (const std::exception& e) {
+        temp.RemoveTempFile("Archive", true);
         CabFailed(e);
         return false;
     }

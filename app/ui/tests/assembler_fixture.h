@@ -73,7 +73,7 @@ protected:
     }
     std::string MakeCab(int32_t kind) {
         const std::string cab = work.File("selection.cab");
-        platform::BuildCab(cab, platform::CollectCabEntries({}, {MakeTree()}),
+        platform::BuildCab(cab, platform::CollectCabEntries({}, {MakeTree()}).entries,
                            static_cast<platform::CabKind>(kind));
         return cab;
     }

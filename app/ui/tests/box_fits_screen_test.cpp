@@ -152,7 +152,7 @@ TEST_F(BoxFitsScreenJoinTest, TheFilesNotReplacedAreNamedTenInTheBoxAndAllInItsD
         work.Write("out/" + names.back(), "the user's own");
     }
     const std::string cab = work.File("selection.cab");
-    platform::BuildCab(cab, platform::CollectCabEntries({}, {work.File("tree")}),
+    platform::BuildCab(cab, platform::CollectCabEntries({}, {work.File("tree")}).entries,
                        platform::CabKind::Stored);
     const std::string first = SplitInto(cab, "backup.cab", "pieces", 1);
     QtPrompter prompter;

@@ -159,11 +159,10 @@ TEST_F(SplitRunTest, AnArchiveThatCannotBeBuiltGoesBackToTheSelection) {
     struct Case {
         const char* what;
         bool vanishes;       // y.bin is removed after the selection was made
-        bool archiveMade;    // the build itself failed, so "Archive" was made
         std::string cause;
     } cases[] = {
-        {"a selected file vanished", true, false, source.File("b/y.bin")},
-        {"the temporary folder is full", false, true, std::strerror(EFBIG)},
+        {"a selected file vanished", true, source.File("b/y.bin")},
+        {"the temporary folder is full", false, std::strerror(EFBIG)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +195,9 @@ TEST_F(SplitRunTest, AnArchiveThatCannotBeBuiltGoesBackToTheSelection) {
         } catch (const std::exception&) {
             registered = false;
         }
-        EXPECT_EQ(registered, c.archiveMade);
+        // A half-written archive, a partial copy of the user's files, is not left behind.
+        EXPECT_FALSE(registered);
+        EXPECT_TRUE(std::filesystem::is_empty(tmpFolder.Path()));
         window.reset();
         TempManager::Instance().RemoveAllTempFiles();
     }

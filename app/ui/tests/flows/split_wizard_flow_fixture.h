@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,12 @@ protected:
         h.splitFromWizard = [this] { ++splits; };
         h.selectFrontPage = [this] { ++frontPages; };
         h.setBusy = [this](bool b) { busy = b; };
+        h.runBlocking = [this](const std::function<void()>& work,
+                               const std::function<void()>& poll) {
+            if (runner) return runner(work, poll);
+            work();
+            if (poll) poll();
+        };
         return h;
     }
     // A file of the given size in the test's folder.
@@ -85,6 +92,8 @@ protected:
     int splits = 0;
     int frontPages = 0;
     bool busy = false;
+    // Runs the preparation's blocking work in the test's place when set.
+    BlockingRunner runner;
     SplitWizardFlow flow;
 };
 
