@@ -187,6 +187,14 @@ TEST(AssemblerIntegrity, EachJoinTellsWhatItsResultLacks) {
              return bare(j, {1, 2, 3, 4});
          },
          1, {}, {2}, 0, -1, -1},
+        // Each chunk asks; the piece is listed once.
+        {"bytes of a bare piece unreadable over two chunks",
+         [&](Join& j) {
+             fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
+                                                         j.other.File("bare.bin.002"), 250, 350);
+             return bare(j, {1, 2, 3, 4});
+         },
+         2, {}, {2}, 0, -1, -1},
         {"bytes of an own-format piece unreadable",
          [&](Join& j) {
              fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,

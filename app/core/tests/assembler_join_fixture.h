@@ -24,11 +24,14 @@ struct Join {
         return std::string(v.begin(), v.end());
     }();
 
-    // Four pieces of 1000 data bytes: data.001 .. data.004.
-    Join() {
+    // Four pieces of 1000 data bytes: data.001 .. data.004, of the own format (joined into
+    // "data.bin") or bare (joined into "data").
+    explicit Join(bool bare = false) : output(bare ? "data" : "data.bin") {
         a.SetListener(&events);
-        pieces = WriteFormat4Series(src, data, {}, Dotted3("data"));
+        pieces = bare ? WriteRawSeries(src, data, 1000, Dotted3("data"))
+                      : WriteFormat4Series(src, data, {}, Dotted3("data"));
     }
+    std::string output;
     int16_t Run(int32_t segment = 300) {
         a.SetFileToAssemble(pieces[0]);
         a.SetDestinationFolder(dest.Path());

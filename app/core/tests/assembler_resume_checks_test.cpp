@@ -138,6 +138,13 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
             return j.out;
         };
     };
+    // A copy of the unfinished file under its own name, in another folder: the bytes are the
+    // task's, the folder is not.
+    const auto unfinishedNameElsewhere = [](StoppedJoin& j) {
+        const std::string copy = j.other.Write(FinalName(j) + ".part", ReadAll(j.out));
+        j.Rewrite([&](AssemblerTaskRecord& t) { t.OutputPath = copy; });
+        return copy;
+    };
     const auto notTheFile = [](const StoppedJoin& j) {
         return " is not the file this task joins into, which is " + j.dest.File(FinalName(j)) +
                ".part.";
@@ -161,6 +168,10 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
     const std::vector<Case> cases = {
         {"own format, output names a user's file elsewhere", Kind::Own, userFileElsewhere, notTheFile},
         {"bare, output names a user's file elsewhere", Kind::Bare, userFileElsewhere, notTheFile},
+        {"own format, output names the unfinished name in another folder", Kind::Own,
+         unfinishedNameElsewhere, notTheFile},
+        {"bare, output names the unfinished name in another folder", Kind::Bare,
+         unfinishedNameElsewhere, notTheFile},
         {"packed, output names a user's file elsewhere", Kind::Packed, userFileElsewhere,
          [](const StoppedJoin&) {
              return std::string(" is not a temporary archive of the program, which this task joins into.");

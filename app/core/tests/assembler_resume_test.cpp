@@ -462,19 +462,24 @@ namespace kb {
 namespace {
 
 // A cancel answered on a piece's last chunk stops the join after the first chunk of the next
-// piece; when that chunk is the whole last piece the join simply completes.
+// piece; when that chunk is the whole last piece the join simply completes. When the next
+// piece is missing, the join stops there, saved, without asking for the piece: the user has
+// already chosen to stop.
 TEST(AssemblerResume, CancelOnAPiecesLastChunkTakesEffectInTheNextPiece) {
     ScriptedPrompter p;
     struct Case {
         int cancelAt;
         int16_t result;
-    } cases[] = {{2, 1}, {4, 0}};
+        bool nextMissing;
+    } cases[] = {{2, 1, false}, {4, 0, false}, {2, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cancelAt);
+        SCOPED_TRACE(::testing::Message() << c.cancelAt << (c.nextMissing ? ", piece 2 missing" : ""));
         JoinFolders s;
         const std::string data = Random(2100, 9);  // pieces of 1000, 1000 and 100 bytes
         testing::Format4Options o;
         const auto pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
+        const std::string second = ReadAll(pieces[1]);
+        if (c.nextMissing) std::filesystem::remove(pieces[1]);
         ScriptedAssemblerListener ev;
         ev.cancelAtInterval = c.cancelAt;
         ev.saveAs = s.task();
@@ -486,15 +491,20 @@ TEST(AssemblerResume, CancelOnAPiecesLastChunkTakesEffectInTheNextPiece) {
         std::string d = s.dest.Path();
         ASSERT_EQ(a.Assemble(d), c.result);
         EXPECT_EQ(ev.totals.size(), static_cast<size_t>(c.cancelAt));
+        EXPECT_TRUE(p.boxes.empty());
+        EXPECT_EQ(ev.stops, 0);
         if (c.result == 0) {
             EXPECT_FALSE(std::filesystem::exists(s.task()));
             EXPECT_EQ(ReadAll(a.BigFile), data);
             continue;
         }
+        if (c.nextMissing) s.src.Write("data.002", second);
         ActiveAssembler b;
         ASSERT_TRUE(b.SetResumeInfo(s.task()));
         EXPECT_EQ(b.ResumeTask().PieceNumber, 2);
-        EXPECT_EQ(b.ResumeTask().ChunkCounter, 1);
+        if (!c.nextMissing) {
+            EXPECT_EQ(b.ResumeTask().ChunkCounter, 1);
+        }
         std::string d2;
         ASSERT_EQ(b.Assemble(d2), 0);
         EXPECT_EQ(ReadAll(b.BigFile), data);

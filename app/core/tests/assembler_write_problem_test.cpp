@@ -32,7 +32,7 @@ constexpr int64_t kRoomFor = 2450;
 // One way a write of the output fails, made and taken away again.
 class WriteProblem {
 public:
-    enum class Cause { FileSizeLimit, FullDisk, FailingDisk };
+    enum class Cause { FileSizeLimit, FullDisk, FullQuota, FailingDisk };
 
     WriteProblem(Cause cause, std::string output) : cause_(cause), output_(std::move(output)) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -50,6 +50,7 @@ public:
             return;
         }
         fault_ = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Write, output_, kRoomFor);
+        if (cause_ == Cause::FullQuota) fault_->FailWith(EDQUOT);
         if (cause_ == Cause::FailingDisk) fault_->FailWith(EIO);
     }
     // Makes room: the next write goes through.
@@ -61,7 +62,13 @@ public:
         fault_.reset();
     }
     int Error() const {
-        return cause_ == Cause::FileSizeLimit ? EFBIG : cause_ == Cause::FullDisk ? ENOSPC : EIO;
+        switch (cause_) {
+        case Cause::FileSizeLimit: return EFBIG;
+        case Cause::FullDisk: return ENOSPC;
+        case Cause::FullQuota: return EDQUOT;
+        case Cause::FailingDisk: return EIO;
+        }
+        return 0;
     }
 
 private:
@@ -71,8 +78,10 @@ private:
 };
 
 std::string ProblemText(const std::string& output, int error) {
-    const std::string advice =
-        error == ENOSPC ? "Free some space and click Retry" : "Click Retry to try again";
+    // Freeing space mends a full disk or quota alone.
+    const std::string advice = error == ENOSPC || error == EDQUOT
+                                   ? "Free some space and click Retry"
+                                   : "Click Retry to try again";
     return "An error occurred while writing part of the assembled file " + output + ": " +
            std::strerror(error) + ". " + advice + ", or click Cancel to stop.";
 }
@@ -80,7 +89,8 @@ std::string ProblemText(const std::string& output, int error) {
 TEST(AssemblerWriteProblem, RetryWritesTheChunkAgainAndCancelStopsAsTheUserChooses) {
     using Cause = WriteProblem::Cause;
     enum class Then { RetryUntilRoom, StopWithoutSaving, GoOnAtTheStop, SaveAndResume };
-    for (Cause cause : {Cause::FileSizeLimit, Cause::FullDisk, Cause::FailingDisk}) {
+    for (Cause cause :
+         {Cause::FileSizeLimit, Cause::FullDisk, Cause::FullQuota, Cause::FailingDisk}) {
         for (Then then : {Then::RetryUntilRoom, Then::StopWithoutSaving, Then::GoOnAtTheStop,
                           Then::SaveAndResume}) {
             SCOPED_TRACE(static_cast<int>(cause) * 10 + static_cast<int>(then));
@@ -162,6 +172,38 @@ TEST(AssemblerWriteProblem, AResumedJoinStoppedAtTheProblemGoesBackToItsTask) {
     std::string d;
     EXPECT_EQ(last.Assemble(d), 0);
     EXPECT_TRUE(ReadAll(j.dest.File("data.bin")) == j.data);
+}
+
+// A resumed join saved again at the problem goes on, when resumed once more, from the chunk
+// that could not be written, not from where the first task had stopped.
+TEST(AssemblerWriteProblem, AResumedJoinSavedAgainAtTheProblemResumesWhole) {
+    for (bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "bare" : "own format");
+        PromptThen p;
+        Join j(bare);
+        ASSERT_NO_FATAL_FAILURE(j.StopAndSave());
+        const std::string part = j.dest.File(j.output + ".part");
+        {
+            WriteProblem problem(WriteProblem::Cause::FullDisk, part);
+            ASSERT_NO_FATAL_FAILURE(problem.Arm());
+            ActiveAssembler again;
+            again.SetListener(&j.events);
+            ASSERT_TRUE(again.SetResumeInfo(j.events.saveAs));
+            p.Answer(Answer::Cancel);
+            std::string d;
+            EXPECT_EQ(again.Assemble(d), 1);
+        }
+        EXPECT_EQ(Titles(p), std::vector<std::string>{"Problem writing data"});
+        EXPECT_EQ(j.events.stops, 1);
+
+        ActiveAssembler last;
+        ASSERT_TRUE(last.SetResumeInfo(j.events.saveAs));
+        std::string d;
+        EXPECT_EQ(last.Assemble(d), 0);
+        EXPECT_TRUE(last.Flaws().None());
+        EXPECT_TRUE(ReadAll(j.dest.File(j.output)) == j.data);
+        EXPECT_FALSE(fs::exists(j.events.saveAs));
+    }
 }
 
 }  // namespace

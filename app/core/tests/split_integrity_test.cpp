@@ -301,5 +301,38 @@ TEST_F(SplitIntegrityTest, AResumedSpanningTaskInsideAPieceAsksForThatDiskOnceMo
     EXPECT_FALSE(std::filesystem::exists(task));
 }
 
+// Saved at a disk request, the task starts the requested piece afresh on the disk put in when
+// it is resumed: a file of the user's under that piece's name is the user's, not the task's.
+TEST_F(SplitIntegrityTest, ASpanningTaskSavedAtADiskRequestAsksBeforeReplacingThePieceItStarts) {
+    ScriptedPrompter p;
+    FakeDisks disks;
+    const std::string task = dir.File("request.uft");
+    {
+        ActiveSplitter s;
+        Recorder r;
+        Configure(s, "request", aftRaw);
+        s.SpanDisks = true;
+        r.cancelAtDisk = 2;
+        r.saveTo = task;
+        s.SetListener(&r);
+        ASSERT_EQ(s.Split(), -1);
+    }
+    const std::string mine = dir.Write("request/movie.002", "the user's own file");
+    p.Answer(Answer::No);
+    ActiveSplitter s;
+    Recorder r;
+    s.SegmentSize = 4096;
+    s.SetListener(&r);
+    s.SetResumeInfo(task);
+    EXPECT_EQ(s.Split(), 1);
+    EXPECT_FALSE(s.LastSplitCompleted());
+    EXPECT_EQ(r.Named("Disk"), (std::vector<SplitEvent>{{"Disk", 2}}));
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Files already exist");
+    EXPECT_EQ(p.boxes[0].text, mine + " already exists. Replace it with a fragment of this split?");
+    EXPECT_EQ(ReadAll(mine), "the user's own file");
+    EXPECT_TRUE(std::filesystem::exists(task));
+}
+
 }  // namespace
 }  // namespace kb

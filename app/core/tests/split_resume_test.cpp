@@ -282,12 +282,15 @@ TEST_F(SplitResumeTest, AResumedSplitStoppedWithoutSavingGoesBackToItsTask) {
         int32_t format;
         int stopAt;          // the chunk of the resumed run a cancel without a save path comes in
         int failingPiece;    // a write of this piece fails, the stop is confirmed (0: none)
+        int64_t unreadable;  // the source cannot be read from this offset on (0: readable)
     } cases[] = {
-        {"own format, stopped inside the piece it continues", aftTarnwolde, 2, 0},
-        {"own format, stopped inside piece 4", aftTarnwolde, 16, 0},
-        {"bare, stopped inside piece 3", aftRaw, 9, 0},
-        {"own format, the disk full in piece 3", aftTarnwolde, 0, 3},
-        {"bare, the disk full in the piece it continues", aftRaw, 0, 2},
+        {"own format, stopped inside the piece it continues", aftTarnwolde, 2, 0, 0},
+        {"own format, stopped inside piece 4", aftTarnwolde, 16, 0, 0},
+        {"bare, stopped inside piece 3", aftRaw, 9, 0, 0},
+        {"own format, the disk full in piece 3", aftTarnwolde, 0, 3, 0},
+        {"bare, the disk full in the piece it continues", aftRaw, 0, 2, 0},
+        {"bare, the source unreadable in the piece it continues", aftRaw, 0, 0, 45000},
+        {"own format, the source unreadable in the piece it continues", aftTarnwolde, 0, 0, 45000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,6 +308,14 @@ TEST_F(SplitResumeTest, AResumedSplitStoppedWithoutSavingGoesBackToItsTask) {
             ASSERT_EQ(p.boxes.size(), 2u);
             EXPECT_EQ(p.boxes[0].title, "Problem writing data");
             EXPECT_EQ(p.boxes[1].title, "Please confirm");
+        } else if (c.unreadable) {
+            p.Answer(Answer::OK);
+            testing::FaultyIo unreadable(testing::FaultyIo::Kind::Read, source, c.unreadable);
+            EXPECT_EQ(Resume(0, &completed), 1);
+            ASSERT_EQ(p.boxes.size(), 1u);
+            EXPECT_EQ(p.boxes[0].title, "Problem reading data");
+            EXPECT_NE(p.boxes[0].text.find("returned to where the unfinished task left them"),
+                      std::string::npos);
         } else {
             EXPECT_EQ(Resume(c.stopAt, &completed), 1);
         }

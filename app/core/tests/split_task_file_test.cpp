@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,6 +146,7 @@ TEST_F(SplitTaskTest, APieceBegunByTheTaskIsCutBackWhenLongerAndRefusedWhenShort
         {"bare piece 2 left longer by a resume stopped part way", aftRaw, 10, Change::Longer},
         {"own piece 1, after its headers, left longer", aftTarnwolde, 3, Change::Longer},
         {"own piece 2 one byte short", aftTarnwolde, 10, Change::Shorter},
+        {"bare piece 2 cut short", aftRaw, 10, Change::Shorter},
         {"bare piece 2 gone", aftRaw, 10, Change::Missing},
     };
     for (const Case& c : cases) {
@@ -184,6 +186,30 @@ TEST_F(SplitTaskTest, APieceBegunByTheTaskIsCutBackWhenLongerAndRefusedWhenShort
         if (c.change == Change::Shorter) {
             EXPECT_EQ(std::filesystem::file_size(piece), length - 1);
         }
+    }
+}
+
+// The task file is the user's file like any other they make: not one for the owner alone, as
+// the temporary file it is written in first is made.
+TEST_F(SplitTaskTest, ASavedTaskGetsTheModeOfANewFile) {
+    for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = umask(mask);
+        ScriptedPrompter p;
+        ActiveSplitter s;
+        Recorder r;
+        Configure(s, "mode", aftTarnwolde);
+        r.cancelAtInterval = 3;
+        r.saveTo = dir.File("mode.uft");
+        s.SetListener(&r);
+        const int16_t result = s.Split();
+        umask(old);
+        ASSERT_EQ(result, -1);
+        struct stat st {};
+        ASSERT_EQ(stat(r.saveTo.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+        std::filesystem::remove_all(dir.File("mode"));
+        std::filesystem::remove(r.saveTo);
     }
 }
 

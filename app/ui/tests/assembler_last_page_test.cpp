@@ -13,6 +13,7 @@
 
 #include "app/core/testing/fake_disks.h"
 #include "app/core/testing/faulty_io.h"
+#include "app/core/testing/open_hook.h"
 #include "app/ui/common/panel_view.h"
 #include "app/ui/common/uc_progress_panel.h"
 #include "app/ui/tests/assembler_fixture.h"
@@ -410,6 +411,37 @@ TEST_F(AssemblerLastPageTest, DataFromAnotherFileSystemReplacesAFileOnlyOnceItHa
             EXPECT_EQ(Listing(dest), std::vector<std::string>{"plain.bin"});
         }
     }
+    fs::remove_all(other);
+}
+
+// Moved in under the unfinished name, the data whose final name cannot be taken after all (a
+// folder took the user's file's place meanwhile) is said to be where it arrived, not in the
+// temporary folder it has left.
+TEST_F(AssemblerLastPageTest, DataFromAnotherFileSystemThatCannotTakeItsNameIsSaidToBeWhereItIs) {
+    const std::string other = FolderOnAnotherFileSystem(work.Path());
+    if (other.empty()) GTEST_SKIP() << "no second file system for the temporary folder";
+    const std::string plain = work.Write("plain.bin", RandomBytes(30000, 25));
+    const std::string first = SplitInto(plain, "plain.bin", "pieces", 3);
+    testing::ScopedEnv tmpdir("TMPDIR", other);
+    const std::string dest = work.File("taken");
+    const std::string mine = work.Write("taken/plain.bin", "mine");
+    testing::OpenHook folderInstead("/taken/plain.bin.part", [&] {
+        fs::remove(mine);
+        fs::create_directory(mine);
+    });
+    ScriptedPrompter p;
+    p.Answer(Answer::OK).Answer(Answer::Yes).Answer(Answer::OK);
+    ucAssembler w(nullptr, &windows, host);
+    Join(w, first, dest);
+    EXPECT_TRUE(testing::OpenHook::Ran());
+    ASSERT_EQ(p.boxes.size(), 3u);
+    EXPECT_EQ(p.boxes[1].title, "File already exists");
+    EXPECT_EQ(p.boxes[2].title, "Assembled data kept");
+    const std::string kept = dest + "/plain.bin.part";
+    EXPECT_EQ(KeptPath(p.boxes[2]), kept);
+    EXPECT_EQ(ReadAll(kept), ReadAll(plain));
+    EXPECT_NE(Text(w).find("it is kept as \"" + kept + "\"."), std::string::npos) << Text(w);
+    EXPECT_TRUE(fs::is_empty(other));
     fs::remove_all(other);
 }
 

@@ -153,6 +153,21 @@ TEST_F(SplitterDestinationTest, TheClickedFolderIsWhereThePiecesGo) {
     EXPECT_TRUE(SplitLandsIn(dest.File("data")));
 }
 
+// Ctrl and a click on the highlighted folder takes it back: no folder is highlighted, and the
+// open folder is the destination again.
+TEST_F(SplitterDestinationTest, ACtrlClickTakingBackTheHighlightedFolderChoosesTheOpenOne) {
+    FolderList* folders = ToDestinationStage();
+    ASSERT_NE(folders, nullptr);
+    ClickRow(*folders, dest.File("data"));
+    ASSERT_EQ(folders->Chosen(), dest.File("data"));
+    QTest::mouseClick(folders->window()->windowHandle(), Qt::LeftButton, Qt::ControlModifier,
+                      Centre(*folders, dest.File("data")));
+    EXPECT_TRUE(folders->selectedItems().isEmpty());
+    EXPECT_EQ(folders->Path(), dest.Path());
+    EXPECT_EQ(folders->Chosen(), dest.Path());
+    EXPECT_TRUE(SplitLandsIn(dest.Path()));
+}
+
 TEST_F(SplitterDestinationTest, TheNewFolderIsChosenNotEnteredAndThePiecesGoThere) {
     FolderList* folders = ToDestinationStage();
     ASSERT_NE(folders, nullptr);

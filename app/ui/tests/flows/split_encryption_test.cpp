@@ -130,6 +130,13 @@ TEST_F(SplitEncryptionTest, AFullTemporaryFolderIsNotTakenForAFaultOfThePlugin) 
              disks->freeBytes = 1000;
          },
          {}, Answer::Cancel},
+        // The encrypted data is longer than the source by the plug-in's header.
+        {"room for the source's length but not for the plug-in's header, Cancel", failing,
+         [&] {
+             disks = std::make_unique<testing::FakeDisks>();
+             disks->freeBytes = 100000 + 100;
+         },
+         {}, Answer::Cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
