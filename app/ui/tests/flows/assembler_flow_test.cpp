@@ -301,7 +301,7 @@ TEST(AssemblerLastPage, NamesAtMostTenFailedPieces) {
         std::vector<int32_t> pieces;
         const char* text;
     } cases[] = {
-        {{}, ""},
+        {{}, "The file has been joined as \"/d/f\"."},
         {{3}, "Piece 3 failed its CRC-32 check, so the file \"/d/f\" does not match the original."},
         {{2, 3}, "Pieces 2 and 3 failed their CRC-32 checks, so the file \"/d/f\" does not match "
                  "the original."},
@@ -319,6 +319,43 @@ TEST(AssemblerLastPage, NamesAtMostTenFailedPieces) {
     EXPECT_EQ(LastPageOf(o).text, "Pieces 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more failed their "
                                   "CRC-32 checks, so the data does not match the original.\n"
                                   "\"/d/f\" was not replaced: the data is kept as \"/d/f (2)\".");
+}
+
+// A whole result names the file or folder it made; bare pieces, which carry no checksums,
+// leave it unchecked; bare pieces shorter than the pieces after them make it not whole.
+TEST(AssemblerLastPage, SaysWhereAJoinedResultIsAndWhatCouldNotBeChecked) {
+    const struct {
+        Placement placement;
+        bool bare;
+        std::vector<int32_t> shortPieces;
+        const char* heading;
+        const char* text;
+    } cases[] = {
+        {{Placement::Kind::InPlace, "/d/f", ""}, false, {}, "Finished!",
+         "The file has been joined as \"/d/f\"."},
+        {{Placement::Kind::Unpacked, "/d", ""}, false, {}, "Finished!",
+         "The files have been unpacked into \"/d\"."},
+        {{Placement::Kind::InPlace, "/d/f", ""}, true, {}, "Finished!",
+         "The file has been joined as \"/d/f\". Bare pieces carry no checksums, so the result "
+         "could not be checked against the original."},
+        {{Placement::Kind::InPlace, "/d/f", ""}, true, {2}, "Not completed",
+         "The joined data is short: piece 2 is shorter than the pieces after it; it may be "
+         "damaged or still being copied, so the file \"/d/f\" does not match the original."},
+        {{Placement::Kind::InPlace, "/d/f", ""}, true, {2, 5}, "Not completed",
+         "The joined data is short: pieces 2 and 5 are shorter than the pieces after them; they "
+         "may be damaged or still being copied, so the file \"/d/f\" does not match the "
+         "original."},
+    };
+    for (const auto& c : cases) {
+        AssembleOutcome o;
+        o.join = AssembleOutcome::Join::Joined;
+        o.placement = c.placement;
+        o.bare = c.bare;
+        o.flaws.shortPieces = c.shortPieces;
+        const LastPage page = LastPageOf(o);
+        EXPECT_EQ(page.heading, c.heading) << c.text;
+        EXPECT_EQ(page.text, c.text);
+    }
 }
 
 }  // namespace
