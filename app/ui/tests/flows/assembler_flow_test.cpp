@@ -12,6 +12,7 @@
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/scripted_windows.h"
 #include "app/core/tests/assembler_listener_fake.h"
+#include "app/core/tests/series_fixtures.h"
 #include "app/ui/assembler/assembler_flow.h"
 #include "app/ui/tests/ui_fixture.h"
 
@@ -194,6 +195,46 @@ TEST_F(AssemblerFlowTest, ABareSeriesNumberedFromZeroIsDescribedAndJoinedFromPie
     const std::string joined = ReadAll(dest.File("big.bin"));
     EXPECT_EQ(joined.size(), data.size());
     EXPECT_TRUE(joined == data);
+}
+
+// A piece 0 of another file beside a series numbered from 1 is no part of it: the wizard
+// describes and joins the series from its piece 1, bare or of the own format, whichever piece
+// was chosen.
+TEST_F(AssemblerFlowTest, AStrayPieceZeroIsLeftOutOfTheSeriesDescribed) {
+    const auto bytes = testing::RandomBytes(50000, 9);
+    const std::string data(bytes.begin(), bytes.end());
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own format" : "bare");
+        TempFolder src, dest;
+        if (own) {
+            testing::Format4Options o;
+            o.name = "big.bin";
+            o.tmpl = "%f.%x.%N";
+            o.firstData = o.data = 20000;
+            testing::WriteFormat4Series(src, data, o, testing::Dotted3("big.bin"));
+        } else {
+            src.Write("big.bin", data);
+            ASSERT_EQ(std::system(("cd '" + src.Path() + "' && split -b 20000 --numeric-suffixes=1 "
+                                   "-a 3 big.bin big.bin. && rm big.bin")
+                                      .c_str()),
+                      0);
+        }
+        src.Write("big.bin.000", std::string(30000, 's'));
+        const std::string expected =
+            own ? "big.bin.001\r\nKestrelbinder format\r\nFirst of 3 total pieces\r\n"
+                : "big.bin.001\r\nUnrecognized format or raw data\r\nDetected naming convention: "
+                  "%f.%N\r\nFirst of 3 total pieces\r\n";
+        for (const char* chosen : {"big.bin.000", "big.bin.002"}) {
+            SCOPED_TRACE(chosen);
+            ScriptedPrompter p;
+            const auto d = flow.DescribeSource(src.File(chosen));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->text, expected);
+        }
+        ScriptedPrompter p;
+        ASSERT_EQ(flow.Run(dest.Path()).join, AssembleOutcome::Join::Joined);
+        EXPECT_TRUE(ReadAll(dest.File("big.bin")) == data);
+    }
 }
 
 // Cancel in the "Missing piece" box asks the cancel question; saved, the join resumes once the
