@@ -63,6 +63,9 @@ FrontPage::FrontPage(QWidget* parent, ActiveSplitter& splitter, FrontPageHooks h
 
     lblSplitEnd_ = Named<QLabel>(this, "lblSplitEnd");
     lblSplitEnd_->setWordWrap(true);
+    lblSplitEnd_->setTextFormat(Qt::PlainText);
+    // A long folder name wraps inside the page rather than widening the window.
+    lblSplitEnd_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblSplitEnd_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblSplitEnd_->setStyleSheet("QLabel#lblSplitEnd { background: #eef5fd; border: 1px solid "
                                 "#b9d3f0; border-radius: 4px; padding: 4px 8px; }");

@@ -229,8 +229,8 @@ TEST_F(RenderTest, FrontPageTasksOptionsAndPluginManager) {
     w.Front().WelcomeTabs_->setCurrentIndex(1);
     SaveAndCheck(w, "front-unfinished-tasks");
     w.Front().ShowSplitEnd(SplitEndLine({SplitEnd::Kind::Completed, 1, 14, 14,
-                                         "/media/usb-stick/Holiday photos of the whole family "
-                                         "2024/",
+                                         "/media/usb-stick/Holiday_photos_of_the_whole_family_"
+                                         "from_the_summer_of_2024_at_the_seaside_and_after/",
                                          ""}));
     SaveAndCheck(w, "front-split-end");
     w.Front().ShowSplitEnd("");
