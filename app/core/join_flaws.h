@@ -17,8 +17,8 @@ struct JoinFlaws {
     // A bare series joined without this piece and the ones after it, though a later piece is
     // there (the user chose to join the pieces before it); 0 when none is missing.
     int32_t missingPiece = 0;
-    // Pieces of a bare series shorter than a piece after them, or empty with a piece after
-    // them (ShortPieces): damaged, or still being copied when they were joined.
+    // Middle pieces of a bare series shorter than a piece after them, or empty (ShortPieces):
+    // damaged, or still being copied when they were joined.
     std::vector<int32_t> shortPieces;
     // The joined length and the one the series' header gives, when they differ; -1 otherwise.
     int64_t joinedLength = -1;

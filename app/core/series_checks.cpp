@@ -172,15 +172,16 @@ bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std
 std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths) {
     std::vector<int32_t> shortPieces;
     const size_t n = lengths.size();
-    if (n < 2) return shortPieces;
+    if (n < 3) return shortPieces;
     const int64_t last = lengths[n - 1];
     // A series cut into a set number of pieces gives its last piece the remainder of the
     // division, less than a byte a piece; a series cut by size gives it what is left.
-    const bool equalBefore = std::all_of(lengths.begin(), lengths.end() - 1,
-                                         [&](int64_t v) { return v == lengths[0]; });
-    const bool lastHoldsRemainder = equalBefore && last - lengths[0] < static_cast<int64_t>(n);
+    const bool equalBefore = std::all_of(lengths.begin() + 1, lengths.end() - 1,
+                                         [&](int64_t v) { return v == lengths[1]; });
+    const bool lastHoldsRemainder = equalBefore && last - lengths[1] < static_cast<int64_t>(n);
     int64_t longestAfter = -1;  // of the pieces between this one and the last
-    for (size_t i = n - 1; i-- > 0;) {
+    // The first piece may have a size of its own (a split can be told to make it smaller).
+    for (size_t i = n - 1; i-- > 1;) {
         const int64_t length = lengths[i];
         const bool shorter = length < longestAfter || (!lastHoldsRemainder && length < last);
         if (length >= 0 && (length == 0 || shorter))

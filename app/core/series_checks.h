@@ -52,11 +52,12 @@ bool StopAtMissingPiece(int32_t count, const std::function<std::string(int32_t)>
 // never taken in front of an own-format piece 1, whose series it would join as bare data.
 bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two);
 
-// The pieces of a bare series, by number, that are shorter than a piece after them, or empty
-// with a piece after them: damaged, or still being copied. `lengths` holds each piece's length
-// as joined (-1 where it is not known, which is then not compared). A last piece longer than
-// the equal pieces before it by less than a byte a piece holds the remainder of a series cut
-// into a set number of pieces; it makes the others no shorter.
+// The middle pieces of a bare series, by number, that are shorter than a piece after them, or
+// empty: damaged, or still being copied. `lengths` holds each piece's length as joined (-1
+// where it is not known, which is then not compared). The first piece is not judged: a split
+// may give it a size of its own. A last piece longer than the equal pieces before it by less
+// than a byte a piece holds the remainder of a series cut into a set number of pieces; it
+// makes the others no shorter.
 std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths);
 
 // Whether one of the few pieces numbered after `count` (`piece` names piece i) is there: a

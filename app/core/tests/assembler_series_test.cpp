@@ -105,8 +105,8 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
     }
 }
 
-// A bare piece shorter than a piece after it (a copy still running, a damaged piece) or empty
-// with a piece after it is a flaw of the join, which still runs to its end. A last piece that
+// A middle piece of a bare series shorter than a piece after it (a copy still running, a
+// damaged piece) or empty is a flaw of the join, which still runs to its end. A last piece that
 // holds the remainder of a series cut into equal parts makes no piece short.
 TEST(AssemblerSeriesShortPieces, AShortOrEmptyPieceIsAFlawOfTheJoin) {
     const std::string data = Random(10000, 33);  // 3000, 3000, 3000 and 1000 bytes
@@ -123,7 +123,8 @@ TEST(AssemblerSeriesShortPieces, AShortOrEmptyPieceIsAFlawOfTheJoin) {
         {"a middle piece one byte short", "-b 3000", "big.bin.002", 2999, {2}},
         {"an empty middle piece", "-b 3000", "big.bin.003", 0, {3}},
         {"shorter than the last piece only", "-b 3000", "big.bin.003", 999, {3}},
-        {"the first piece cut short", "-b 3000", "big.bin.001", 2000, {1}},
+        // A split may be told to make its first piece smaller.
+        {"a smaller first piece", "-b 3000", "big.bin.001", 2000, {}},
         {"in equal parts, the last holding the rest", "-n 3", nullptr, 0, {}},
     };
     for (const Case& c : cases) {
@@ -148,15 +149,15 @@ TEST(AssemblerSeriesShortPieces, AResumedJoinTellsAPieceCutShortBeforeItsTask) {
     Join j;
     TempFolder tasks;
     CoreutilsSplit(j.src, "big.bin", Random(10000, 34), "-b 3000 --numeric-suffixes=1 -a 3");
-    fs::resize_file(j.src.File("big.bin.001"), 2000);
-    j.events.cancelAtInterval = 4;  // in piece 2
+    fs::resize_file(j.src.File("big.bin.002"), 2000);
+    j.events.cancelAtInterval = 7;  // in piece 3
     j.events.saveAs = tasks.File("job.uft");
     ASSERT_EQ(j.Run(j.src.File("big.bin.001")), 1);
     ActiveAssembler b;
     ASSERT_TRUE(b.SetResumeInfo(tasks.File("job.uft")));
     std::string d;
     ASSERT_EQ(b.Assemble(d), 0);
-    EXPECT_EQ(b.Flaws().shortPieces, std::vector<int32_t>{1});
+    EXPECT_EQ(b.Flaws().shortPieces, std::vector<int32_t>{2});
     EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
 }
 
