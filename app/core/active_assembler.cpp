@@ -11,6 +11,7 @@
 #include "app/core/kb_error.h"
 #include "app/core/paths.h"
 #include "app/core/prompter.h"
+#include "app/core/series_checks.h"
 #include "app/core/text.h"
 
 namespace kb {
@@ -177,10 +178,9 @@ int32_t ActiveAssembler::FirstNumber(const std::string& base, const std::string&
 std::string ActiveAssembler::SeriesStart(const std::string& tmpl) const {
     const std::string base = GetFileNameFromPath(mstrRawFilenameComponentInTemplate) + ".";
     const std::string folder = GetFolderFromPath(fileToAssemble_);
-    for (int32_t first : {0, 1}) {
-        const std::string piece = folder + ExpandNamingTemplate(base, first, tmpl);
-        if (FileExists(piece)) return piece;
-    }
+    const auto piece = [&](int32_t i) { return folder + ExpandNamingTemplate(base, i, tmpl); };
+    if (FileExists(piece(0)) && ZeroStartsSeries(piece(0), piece(1), piece(2))) return piece(0);
+    if (FileExists(piece(1))) return piece(1);
     return fileToAssemble_;
 }
 

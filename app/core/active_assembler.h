@@ -130,8 +130,9 @@ public:
     // bare series is expanded).
     std::string PiecePath(const std::string& name, int32_t i, const std::string& tmpl,
                           bool nameIsBase) const;
-    // The first piece of the bare series guessed with `tmpl` that is there: its number 0, else
-    // its number 1, else the chosen piece itself (a series without its first piece counts none).
+    // The first piece of the bare series guessed with `tmpl` that is there: its number 0 when
+    // that plainly belongs to the series (ZeroStartsSeries), else its number 1, else the chosen
+    // piece itself (a series without its first piece counts none).
     std::string SeriesStart(const std::string& tmpl) const;
     // Takes a piece that reads as bare data from the first piece of its series (SeriesStart),
     // whichever piece was chosen; true when that is another file, whose format is then to be
@@ -168,6 +169,7 @@ private:
     bool WriteChunk(Run& r, const uint8_t* chunk, int32_t k);
     void StopBeforeChunk(Run& r, int64_t from);
     bool ReportChunk(Run& r);
+    std::vector<int64_t> JoinedLengths(const Run& r) const;
     bool GiveFinalName(Run& r);
     void SaveState(Run& r);
     void FinishTask(const Run& r);

@@ -102,9 +102,11 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
         throw KbError(err::InvalidArgument, "ActiveAssembler",
                       "The segment size must be at least 1 byte.");
     }
+    r.joinedLengths.assign(static_cast<size_t>(r.count), -1);
     for (; r.n <= r.count; ++r.n) {
         if (!OpenPiece(r)) return 1;
         if (!JoinChunks(r)) return 1;
+        r.joinedLengths[static_cast<size_t>(r.n - 1)] = r.pieceLength;
         // End of piece.
         CloseBF(kPieceSlot);
         if (r.code == FragmentFormatCode::Format4 &&
@@ -120,6 +122,7 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
         return 1;
     }
     CloseBF(kOutSlot);
+    if (r.code == FragmentFormatCode::Raw) r.flaws.shortPieces = ShortPieces(JoinedLengths(r));
     FinishTask(r);
     const int64_t joined = FileSizeBF(BigFile);
     if (r.code == FragmentFormatCode::Format4 &&
@@ -131,6 +134,14 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
     if (!GiveFinalName(r)) return 1;
     LastFileFormatUsed = r.code;
     return 0;
+}
+
+// Pieces joined before a resume are measured as they are now.
+std::vector<int64_t> ActiveAssembler::JoinedLengths(const Run& r) const {
+    std::vector<int64_t> lengths = r.joinedLengths;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        if (lengths[i] < 0) lengths[i] = FileSizeBF(r.Piece(*this, static_cast<int32_t>(i + 1)));
+    return lengths;
 }
 
 // The whole file takes its own name only now, and replaces nothing the user has not agreed to

@@ -47,6 +47,8 @@ struct ActiveAssembler::Run {
     // agreed to replace what stands under it.
     std::string finalOutput;
     bool replaceFinal = false;
+    // The length of each piece as it was joined (-1 for those joined before a resume).
+    std::vector<int64_t> joinedLengths;
     // What this call found wrong with what it joined.
     JoinFlaws flaws;
     // The output, held while this call writes it: no other join writes into it meanwhile.

@@ -17,13 +17,16 @@ struct JoinFlaws {
     // A bare series joined without this piece and the ones after it, though a later piece is
     // there (the user chose to join the pieces before it); 0 when none is missing.
     int32_t missingPiece = 0;
+    // Middle pieces of a bare series shorter than a piece after them, or empty (ShortPieces):
+    // damaged, or still being copied when they were joined.
+    std::vector<int32_t> shortPieces;
     // The joined length and the one the series' header gives, when they differ; -1 otherwise.
     int64_t joinedLength = -1;
     int64_t headerLength = -1;
 
     bool None() const {
         return failedPieces.empty() && unreadPieces.empty() && missingPiece == 0 &&
-               joinedLength == headerLength;
+               shortPieces.empty() && joinedLength == headerLength;
     }
 };
 

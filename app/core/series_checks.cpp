@@ -1,5 +1,6 @@
 #include "app/core/series_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +61,16 @@ bool OpensWithSecondRecord(const std::string& piece) {
     }
     platform::bigfileClose(kReadSlot);
     return intact;
+}
+
+// Whether the piece opens as the program's own first piece; no box either way.
+bool OpensAsOwnPiece(const std::string& path) {
+    std::string head(300, '\0');
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    return head.find(kFragmentMagic) != std::string::npos;
 }
 
 void ShowDamagedHeader(const std::string& why) {
@@ -148,6 +159,36 @@ bool StopAtMissingPiece(int32_t count, const std::function<std::string(int32_t)>
                       "Missing piece") != Answer::OK;
     }
     return false;
+}
+
+bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two) {
+    if (!FileExists(one)) return true;
+    if (OpensAsOwnPiece(zero) || OpensAsOwnPiece(one)) return false;
+    const int64_t zeroLength = FileSizeBF(zero);
+    const int64_t oneLength = FileSizeBF(one);
+    return zeroLength == oneLength || (!FileExists(two) && zeroLength > oneLength);
+}
+
+std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths) {
+    std::vector<int32_t> shortPieces;
+    const size_t n = lengths.size();
+    if (n < 3) return shortPieces;
+    const int64_t last = lengths[n - 1];
+    // A series cut into a set number of pieces gives its last piece the remainder of the
+    // division, less than a byte a piece; a series cut by size gives it what is left.
+    const bool equalBefore = std::all_of(lengths.begin() + 1, lengths.end() - 1,
+                                         [&](int64_t v) { return v == lengths[1]; });
+    const bool lastHoldsRemainder = equalBefore && last - lengths[1] < static_cast<int64_t>(n);
+    int64_t longestAfter = -1;  // of the pieces between this one and the last
+    // The first piece may have a size of its own (a split can be told to make it smaller).
+    for (size_t i = n - 1; i-- > 1;) {
+        const int64_t length = lengths[i];
+        const bool shorter = length < longestAfter || (!lastHoldsRemainder && length < last);
+        if (length >= 0 && (length == 0 || shorter))
+            shortPieces.insert(shortPieces.begin(), static_cast<int32_t>(i + 1));
+        longestAfter = std::max(longestAfter, length);
+    }
+    return shortPieces;
 }
 
 bool PiecesAfter(int32_t count, const std::function<std::string(int32_t)>& piece) {

@@ -1,13 +1,15 @@
 #pragma once
 // Checks of a series that the per-piece CRC cannot make: whether a piece sits where its record
 // says, whether the joined file has the length the header gives, whether a first piece that
-// reads as bare data is in fact the program's own first piece with a damaged header, and
-// whether a bare series goes on past a missing piece. Each reports in a box of its own; what
-// to do next is the caller's.
+// reads as bare data is in fact the program's own first piece with a damaged header, whether
+// a bare series goes on past a missing piece, where a bare series starts, and which of its
+// pieces are short. The first four report in a box of their own; what to do next is the
+// caller's.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/fragment_format.h"
 
@@ -42,6 +44,21 @@ bool RefuseDamagedHeader(const std::string& firstPiece, const std::string& secon
 // `missing` becomes the number of that piece, 0 when no later piece is there.
 bool StopAtMissingPiece(int32_t count, const std::function<std::string(int32_t)>& piece,
                         int32_t& missing);
+
+// Whether piece 0 of a bare series (`zero`, found there) is its start rather than a stray file
+// of another series of the same base name beside one numbered from 1 (`one`, then `two`). It
+// is when it plainly belongs: no piece 1 is there; or both are bare, and piece 0 is as long as
+// piece 1 (every piece but the last is), or longer when piece 1 is the last. A piece 0 is
+// never taken in front of an own-format piece 1, whose series it would join as bare data.
+bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two);
+
+// The middle pieces of a bare series, by number, that are shorter than a piece after them, or
+// empty: damaged, or still being copied. `lengths` holds each piece's length as joined (-1
+// where it is not known, which is then not compared). The first piece is not judged: a split
+// may give it a size of its own. A last piece longer than the equal pieces before it by less
+// than a byte a piece holds the remainder of a series cut into a set number of pieces; it
+// makes the others no shorter.
+std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths);
 
 // Whether one of the few pieces numbered after `count` (`piece` names piece i) is there: a
 // resumed bare series whose count was fixed with such a gap lacks them.

@@ -73,6 +73,7 @@ void PrintJoinLine(int16_t result, const std::string& output, int64_t bytes, dou
         .Add("failed_pieces", flaws.failedPieces)
         .Add("unread_pieces", flaws.unreadPieces)
         .Add("missing_piece", flaws.missingPiece)
+        .Add("short_pieces", flaws.shortPieces)
         .Add("joined_length", flaws.joinedLength)
         .Add("header_length", flaws.headerLength)
         .Print();

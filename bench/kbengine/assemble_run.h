@@ -42,11 +42,11 @@ int AssembleAndReport(ActiveAssembler& a, std::string& destination);
 
 // The closing line of a join: {"result": R, "output": "...", "bytes": N, "seconds": S,
 // "mb_per_s": X, "failed_pieces": [...], "unread_pieces": [...], "missing_piece": M,
-// "joined_length": J, "header_length": H}, the last five what the join found wrong with what it
-// joined (JoinFlaws: pieces that failed their CRC-32 check, pieces not read in full, the
-// missing piece of a bare series or 0, and the joined and the header's length when they
-// differ, else -1 both). A result of 0 with flaws is a join that ran to its end but is not
-// whole.
+// "short_pieces": [...], "joined_length": J, "header_length": H}, the last six what the join
+// found wrong with what it joined (JoinFlaws: pieces that failed their CRC-32 check, pieces not
+// read in full, the missing piece of a bare series or 0, the middle pieces of a bare series
+// shorter than a piece after them, and the joined and the header's length when they differ,
+// else -1 both). A result of 0 with flaws is a join that ran to its end but is not whole.
 void PrintJoinLine(int16_t result, const std::string& output, int64_t bytes, double seconds,
                    const JoinFlaws& flaws);
 

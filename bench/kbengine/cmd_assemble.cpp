@@ -4,8 +4,8 @@
 // default button. Last line:
 //   {"result": R, "output": "<path written, "" when none is left>", "bytes": N, "seconds": S,
 //    "mb_per_s": X, "failed_pieces": [...], "unread_pieces": [...], "missing_piece": M,
-//    "joined_length": J, "header_length": H}
-// (the last five what the join found wrong with what it joined: bench/kbengine/assemble_run.h).
+//    "short_pieces": [...], "joined_length": J, "header_length": H}
+// (the last six what the join found wrong with what it joined: bench/kbengine/assemble_run.h).
 
 #include "app/core/active_assembler.h"
 #include "bench/kbengine/assemble_run.h"

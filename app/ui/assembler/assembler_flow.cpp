@@ -114,7 +114,10 @@ AssembleOutcome AssemblerFlow::Join(std::string& dest, const char* caption, bool
         outcome.join = AssembleOutcome::Join::Error;
         outcome.reason = e.what();
     }
-    if (outcome.join == AssembleOutcome::Join::Joined) outcome.flaws = assembler.Flaws();
+    if (outcome.join == AssembleOutcome::Join::Joined) {
+        outcome.flaws = assembler.Flaws();
+        outcome.bare = assembler.LastFileFormatUsed == FragmentFormatCode::Raw;
+    }
     if (outcome.join == AssembleOutcome::Join::SavedAsTask)
         outcome.task = RemoveExtension(StripFolder(*stopSavingTo_));
     if (outcome.join == AssembleOutcome::Join::BackToTask)

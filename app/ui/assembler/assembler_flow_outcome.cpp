@@ -42,6 +42,13 @@ std::vector<std::string> FlawSentences(const JoinFlaws& f) {
                        " bytes, but the series' header gives " + std::to_string(f.headerLength) +
                        " bytes");
     if (f.missingPiece > 0) said.push_back("Piece " + std::to_string(f.missingPiece) + " is missing");
+    if (!f.shortPieces.empty()) {
+        std::string pieces = PiecesSentence(
+            f.shortPieces, "is shorter than the pieces after it; it may be damaged or still being copied",
+            "are shorter than the pieces after them; they may be damaged or still being copied");
+        pieces[0] = 'p';
+        said.push_back("The joined data is short: " + pieces);
+    }
     return said;
 }
 
@@ -109,11 +116,22 @@ std::string Sentence(std::string s) {
     return s;
 }
 
+// Where a whole result is, and for bare pieces that nothing could check it.
+std::string WholeText(const AssembleOutcome& o) {
+    std::string said = o.placement.kind == Placement::Kind::Unpacked
+                           ? "The files have been unpacked into " + Quoted(o.placement.path) + "."
+                           : "The file has been joined as " + Quoted(o.placement.path) + ".";
+    if (o.bare)
+        said += " Bare pieces carry no checksums, so the result could not be checked against the "
+                "original.";
+    return said;
+}
+
 }  // namespace
 
 LastPage LastPageOf(const AssembleOutcome& o) {
     using J = AssembleOutcome::Join;
-    if (o.Whole()) return {"Finished!", ""};
+    if (o.Whole()) return {"Finished!", WholeText(o)};
     switch (o.join) {
     case J::Joined: return {"Not completed", JoinedText(o)};
     case J::SavedAsTask:

@@ -1,7 +1,8 @@
 #pragma once
 // How a run of the assembler wizard ended, as the last page tells it: whether every piece was
 // joined and checked, and what became of the joined data. The page says "Finished!" only for
-// a whole result; otherwise a line or two of what happened and where the data is.
+// a whole result, naming the file or folder it made; otherwise a line or two of what happened
+// and where the data is.
 
 #include <cstdint>
 #include <string>
@@ -46,6 +47,8 @@ struct AssembleOutcome {
     std::string reason;
     // Joined: what the join found wrong with its result.
     JoinFlaws flaws;
+    // Joined from bare pieces, which carry no checksums: nothing could check the result.
+    bool bare = false;
     Placement placement;
 
     bool Whole() const {
@@ -57,7 +60,7 @@ struct AssembleOutcome {
 
 struct LastPage {
     std::string heading;
-    std::string text;  // "" for a whole result
+    std::string text;
 };
 
 // The last page for an outcome; the one place that says each outcome in words.

@@ -160,7 +160,17 @@ void frmMain::cmdSplitWizReset_Click() {
     fSplitPanel_->cmdSplitWizReset_Click();
 }
 
-void frmMain::SplitFromWizard() { fSplitPanel_->Runner().SplitFromWizard(); }
+// The front page, where the window returns after a split, says how it ended.
+void frmMain::SplitFromWizard() {
+    SplitRunner& runner = fSplitPanel_->Runner();
+    try {
+        runner.SplitFromWizard();
+    } catch (...) {
+        fWelcome_->ShowSplitEnd(SplitEndLine(runner.LastEnd()));
+        throw;
+    }
+    fWelcome_->ShowSplitEnd(SplitEndLine(runner.LastEnd()));
+}
 
 // While the data is prepared or split, no other page can start work (nor unload a plug-in the
 // work is using), and closing waits for the work to stop.

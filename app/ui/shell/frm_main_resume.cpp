@@ -9,6 +9,8 @@
 #include "app/core/active_splitter.h"
 #include "app/ui/common/uc_progress_panel.h"
 #include "app/ui/shell/frm_main.h"
+#include "app/ui/shell/front_page.h"
+#include "app/ui/splitter/split_runner.h"
 #include "app/ui/splitter/split_stage_cmp_enc.h"
 #include "app/ui/splitter/split_stage_frag_range.h"
 #include "app/ui/splitter/split_stage_frag_size.h"
@@ -52,11 +54,18 @@ void frmMain::LockForResumedSplit(bool locked) {
     SelectTab("Frontpage");
 }
 
-void frmMain::ResumeSplit(const std::string& /*path*/) {
+void frmMain::ResumeSplit(const std::string& path) {
     // The wizard's split runner listens to the splitter for the window's whole life, so this
     // split gets the same progress, disk and cancel handling as one started from the wizard;
     // unlike that one it sends the plug-ins no notices and leaves the temporary files alone.
-    Splitter().Split();
+    SplitRunner& runner = fSplitPanel_->Runner();
+    try {
+        runner.RunResumed(path);
+    } catch (...) {
+        fWelcome_->ShowSplitEnd(SplitEndLine(runner.LastEnd()));
+        throw;
+    }
+    fWelcome_->ShowSplitEnd(SplitEndLine(runner.LastEnd()));
 }
 
 }  // namespace kb

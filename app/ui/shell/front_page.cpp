@@ -61,10 +61,21 @@ FrontPage::FrontPage(QWidget* parent, ActiveSplitter& splitter, FrontPageHooks h
     middle->addWidget(BuildTipBox(), 5);
     middle->addLayout(tasks, 6);
 
+    lblSplitEnd_ = Named<QLabel>(this, "lblSplitEnd");
+    lblSplitEnd_->setWordWrap(true);
+    lblSplitEnd_->setTextFormat(Qt::PlainText);
+    // A long folder name wraps inside the page rather than widening the window.
+    lblSplitEnd_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSplitEnd_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSplitEnd_->setStyleSheet("QLabel#lblSplitEnd { background: #eef5fd; border: 1px solid "
+                                "#b9d3f0; border-radius: 4px; padding: 4px 8px; }");
+    lblSplitEnd_->hide();
+
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(Twips(120), Twips(60), Twips(120), 0);
     all->addWidget(welcome);
     all->addSpacing(Twips(60));
+    all->addWidget(lblSplitEnd_);
     all->addLayout(middle, 1);
     all->addSpacing(Twips(60));
     all->addLayout(BuildFoot());
@@ -144,9 +155,15 @@ void FrontPage::WelcomeTabs_Click() {
     cmdWelcomeOK_->setEnabled(!rows_.empty());
 }
 
+void FrontPage::ShowSplitEnd(const std::string& line) {
+    lblSplitEnd_->setText(QString::fromStdString(line));
+    lblSplitEnd_->setVisible(!line.empty());
+}
+
 void FrontPage::cmdWelcomeOK_Click() {
     const int row = lvStartupTasks_->currentRow();
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    ShowSplitEnd("");
     // The row is copied: a resume refills the list under it.
     const FrontPageRow chosen = rows_[static_cast<size_t>(row)];
     if (flow_->cmdWelcomeOK_Click(chosen)) WelcomeTabs_Click();

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/ui/shell/front_page_flow.h"
@@ -27,8 +28,11 @@ public:
     void WelcomeTabs_Click();
     void cmdWelcomeOK_Click();
     void cmdWelcomeHelp_Click();
+    // The line on how the last split ended, shown until another task starts from this page.
+    void ShowSplitEnd(const std::string& line);
 
     QLabel* lblVersion_ = nullptr;
+    QLabel* lblSplitEnd_ = nullptr;
     QLabel* lblTipContent_ = nullptr;
     QPushButton* cmdTipPrevious_ = nullptr;
     QPushButton* cmdTipNext_ = nullptr;

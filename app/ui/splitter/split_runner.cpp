@@ -50,8 +50,7 @@ void SplitRunner::SplitFromWizard() {
         splitter_.SetFragmentSizeAtStart(reduced);
     }
     if (hooks_.lock) hooks_.lock(true);
-    taskFile_.clear();
-    unmarkedKey_.clear();
+    BeginRun();
     PreparePanel();
     plugins_.BroadcastPluginEvent(PLUGIN_EVT_SPLIT_START);
     std::exception_ptr failure;
@@ -65,9 +64,10 @@ void SplitRunner::SplitFromWizard() {
             if (!splitter_.SpanDisks) panel_.StartTimings();
             DebugLog("Calling split method");
             inSplit = true;
-            splitter_.Split();
+            const int16_t result = splitter_.Split();
             // A stop asked for on a piece's last chunk may never come: then no task was written.
             if (!taskFile_.empty() && !FileExists(taskFile_)) TaskNotSaved();
+            lastEnd_ = EndOf(result, "");
         }
     } catch (...) {
         failure = std::current_exception();
@@ -82,6 +82,39 @@ void SplitRunner::SplitFromWizard() {
     }
     CleanUp();
     if (failure) std::rethrow_exception(failure);
+}
+
+void SplitRunner::RunResumed(const std::string& taskFile) {
+    BeginRun();
+    const int16_t result = splitter_.Split();
+    lastEnd_ = EndOf(result, taskFile);
+}
+
+void SplitRunner::BeginRun() {
+    taskFile_.clear();
+    unmarkedKey_.clear();
+    stopAsked_ = false;
+    lastEnd_ = {};
+}
+
+// After Split returned `result`; `resumedTask` is the task file a resumed split took over.
+SplitEnd SplitRunner::EndOf(int16_t result, const std::string& resumedTask) const {
+    using K = SplitEnd::Kind;
+    SplitEnd end;
+    if (splitter_.LastSplitCompleted()) {
+        end.kind = K::Completed;
+        end.first = splitter_.FragFirst;
+        end.last = splitter_.FragLast;
+        end.total = splitter_.FragsNeeded();
+        end.folder = splitter_.DestinationFolder();
+    } else if (result == -1 && !taskFile_.empty()) {
+        end.kind = K::SavedAsTask;
+        end.task = RemoveExtension(StripFolder(taskFile_));
+    } else if (stopAsked_) {
+        end.kind = resumedTask.empty() ? K::Stopped : K::BackToTask;
+        end.task = RemoveExtension(StripFolder(resumedTask));
+    }
+    return end;
 }
 
 void SplitRunner::PreparePanel() {
@@ -177,6 +210,21 @@ void SplitRunner::SplitInterval(int32_t PBCurrent, int32_t FragPercent, bool& Ca
     plugins_.BroadcastPluginEvent(PLUGIN_EVT_SPLIT_PROGRESS);
     panel_.SetPB1Percent(static_cast<int16_t>(PBCurrent));
     panel_.SetPB2Percent(static_cast<int16_t>(FragPercent));
+    AnswerInterval(Cancel, SaveStateFile);
+    stopAsked_ = stopAsked_ || Cancel;
+}
+
+void SplitRunner::RequireNextDisk(int32_t& DiskNumber, bool& Cancel, std::string& SaveStateFile) {
+    AnswerDiskRequest(DiskNumber, Cancel, SaveStateFile);
+    stopAsked_ = stopAsked_ || Cancel;
+}
+
+void SplitRunner::NotEnoughDiskSpace(bool& Cancel, std::string& SaveStateFile) {
+    AnswerNoRoom(Cancel, SaveStateFile);
+    stopAsked_ = stopAsked_ || Cancel;
+}
+
+void SplitRunner::AnswerInterval(bool& Cancel, std::string& SaveStateFile) {
     if (StopForClose(Cancel, SaveStateFile) || !panel_.CancelClicked()) return;
     switch (AskCancelQuestion()) {
     case Answer::Yes:
@@ -191,7 +239,8 @@ void SplitRunner::SplitInterval(int32_t PBCurrent, int32_t FragPercent, bool& Ca
     }
 }
 
-void SplitRunner::RequireNextDisk(int32_t& DiskNumber, bool& Cancel, std::string& SaveStateFile) {
+void SplitRunner::AnswerDiskRequest(int32_t& DiskNumber, bool& Cancel,
+                                    std::string& SaveStateFile) {
     while (true) {
         if (StopForClose(Cancel, SaveStateFile)) return;
         Cancel = windows_ == nullptr || !windows_->RequestDisk(DiskNumber);
@@ -210,7 +259,7 @@ void SplitRunner::RequireNextDisk(int32_t& DiskNumber, bool& Cancel, std::string
     }
 }
 
-void SplitRunner::NotEnoughDiskSpace(bool& Cancel, std::string& SaveStateFile) {
+void SplitRunner::AnswerNoRoom(bool& Cancel, std::string& SaveStateFile) {
     if (StopForClose(Cancel, SaveStateFile)) return;
     if (AskToFormat()) {
         if (hooks_.formatDrive) hooks_.formatDrive(splitter_.DestinationFolder());

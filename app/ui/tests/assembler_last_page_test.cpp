@@ -1,5 +1,6 @@
 // What the assembler wizard's last page says when a join ends, and where the data is then:
-// "Finished!" only for a whole result, otherwise what happened and where the data lies.
+// "Finished!" only for a whole result, with the file or folder it made, otherwise what
+// happened and where the data lies.
 #include <QLabel>
 
 #include <sys/resource.h>
@@ -67,6 +68,14 @@ TEST_F(AssemblerLastPageTest, EachWayAJoinEndsIsToldOnTheLastPage) {
                        data.substr(static_cast<size_t>(i - 1) * 20000, 20000));
         return work.File(folder + "/movie.avi.001");
     };
+    // The whole bare set of four pieces, piece `cut` (when not 0) cut to 5000 bytes.
+    auto bare = [&](const std::string& folder, int cut) {
+        const std::string data = ReadAll(report);
+        for (int i = 1; i <= 4; ++i)
+            work.Write(folder + "/movie.avi.00" + std::to_string(i),
+                       data.substr(static_cast<size_t>(i - 1) * 20000, i == cut ? 5000 : 20000));
+        return work.File(folder + "/movie.avi.001");
+    };
     int n = 0;
     // Each case makes its set in a folder of its own and may put files into the destination.
     auto own = [&](const std::string& source, const std::string& name, int32_t compression = 0,
@@ -83,7 +92,18 @@ TEST_F(AssemblerLastPageTest, EachWayAJoinEndsIsToldOnTheLastPage) {
         const char* text;
     } cases[] = {
         {"whole", [&](const std::string&) { return own(report, "report.doc"); }, {}, nullptr, 0,
-         "Finished!", ""},
+         "Finished!", "The file has been joined as \"@/report.doc\"."},
+        {"whole, unpacked", [&](const std::string&) { return own(MakeCab(1), "backup.cab", 1); },
+         {}, nullptr, 0, "Finished!", "The files have been unpacked into \"@\"."},
+        {"whole, bare", [&](const std::string&) { return bare("bare", 0); }, {}, nullptr, 0,
+         "Finished!",
+         "The file has been joined as \"@/movie.avi\". Bare pieces carry no checksums, so the "
+         "result could not be checked against the original."},
+        {"a bare piece cut short", [&](const std::string&) { return bare("short", 2); }, {},
+         nullptr, 0, "Not completed",
+         "The joined data is short: piece 2 is shorter than the pieces after it; it may be "
+         "damaged or still being copied, so the file \"@/movie.avi\" does not match the "
+         "original."},
         {"piece 3 damaged",
          [&](const std::string&) {
              const std::string first = own(report, "report.doc");

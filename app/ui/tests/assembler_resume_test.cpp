@@ -80,7 +80,8 @@ TEST_F(AssemblerResumeTest, SavedJoinResumesToTheSameBytesAndCanBeSavedAgainUnde
     EXPECT_EQ(ReadAll(work.File("out/report.doc")), ReadAll(source));
     EXPECT_TRUE(w.fFinished()->isVisibleTo(&w));
     EXPECT_EQ(w.lblFinished()->text(), "Finished!");
-    EXPECT_FALSE(w.lblOutcome()->isVisibleTo(&w));
+    EXPECT_EQ(w.lblOutcome()->text().toStdString(),
+              "The file has been joined as \"" + work.File("out/report.doc") + "\".");
     EXPECT_TRUE(w.cmdReset()->isEnabled());
     EXPECT_FALSE(w.cmdNext()->isEnabled());
 }

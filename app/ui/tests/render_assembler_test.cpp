@@ -51,29 +51,34 @@ TEST_F(RenderAssemblerTest, AssemblerPagesAndSmallWindows) {
     panel->hide();
 
     // The last page after real joins: a whole one, and one with a damaged piece.
-    auto joinInto = [&](const char* folder) {
+    auto joinInto = [&](const char* folder, const std::string& from) {
         w.cmdReset()->setEnabled(true);
         w.cmdReset()->click();
-        w.SetSrcToAssemble(first);
+        w.SetSrcToAssemble(from);
         w.cmdNext()->click();
         std::filesystem::create_directories(work.File(folder));
         w.SetDestPath(work.File(folder));
         w.cmdNext()->click();
     };
-    joinInto("whole");
+    joinInto("whole", first);
     SaveAndCheck(main, "assembler-4-finished");
+    // Bare pieces under a long name, which nothing can check.
+    const std::string bare = "bare pieces/Holiday photos of the whole family, summer 2024.tar";
+    for (int i = 1; i <= 3; ++i) work.Write(bare + ".00" + std::to_string(i), std::string(20000, 'b'));
+    joinInto("whole bare", work.File(bare + ".001"));
+    SaveAndCheck(main, "assembler-4-finished-bare");
     const std::string second = first.substr(0, first.size() - 1) + "2";
     std::string damaged = testing::ReadAll(second);
     damaged.back() ^= 1;
     work.Write(std::filesystem::relative(second, work.Path()).string(), damaged);
     p.Answer(Answer::OK);
-    joinInto("damaged");
+    joinInto("damaged", first);
     SaveAndCheck(main, "assembler-4-not-whole");
     // The longest account: bytes of a piece that could not be read, which then fails its check.
     {
         testing::FaultyIo unreadable(testing::FaultyIo::Kind::Read, second, 100, 200);
         p.Answer(Answer::OK).Answer(Answer::OK);
-        joinInto("unread");
+        joinInto("unread", first);
     }
     SaveAndCheck(main, "assembler-4-unread");
     main.hide();

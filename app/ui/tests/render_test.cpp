@@ -33,6 +33,7 @@
 #include "app/ui/shell/frm_splash.h"
 #include "app/ui/shell/front_page.h"
 #include "app/ui/shell/startup.h"
+#include "app/ui/splitter/split_end.h"
 #include "app/ui/splitter/split_stage_source_multi.h"
 #include "app/ui/splitter/split_wizard.h"
 #include "app/ui/tests/render_check.h"
@@ -227,6 +228,12 @@ TEST_F(RenderTest, FrontPageTasksOptionsAndPluginManager) {
     frmMain w(&host);
     w.Front().WelcomeTabs_->setCurrentIndex(1);
     SaveAndCheck(w, "front-unfinished-tasks");
+    w.Front().ShowSplitEnd(SplitEndLine({SplitEnd::Kind::Completed, 1, 14, 14,
+                                         "/media/usb-stick/Holiday_photos_of_the_whole_family_"
+                                         "from_the_summer_of_2024_at_the_seaside_and_after/",
+                                         ""}));
+    SaveAndCheck(w, "front-split-end");
+    w.Front().ShowSplitEnd("");
     w.SelectTab("Options");
     OptGenFrame* gen = w.Options().fOptGen_;
     {

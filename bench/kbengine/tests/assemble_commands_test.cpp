@@ -240,15 +240,15 @@ TEST(KbEngineAssemble, TheClosingLineTellsWhatTheJoinFoundWrong) {
     };
     auto flaws = [](const Result& r) {
         std::string said;
-        for (const char* key : {"failed_pieces", "unread_pieces", "missing_piece", "joined_length",
-                                "header_length"})
+        for (const char* key : {"failed_pieces", "unread_pieces", "missing_piece", "short_pieces",
+                                "joined_length", "header_length"})
             said += std::string(key) + "=" + Member(r.lastLine, key) + " ";
         return said;
     };
     Result r = Engine("assemble " + Quote(own[0]) + " " + Quote(out.Path()), src);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=0 joined_length=-1 "
-                        "header_length=-1 ");
+    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=0 short_pieces=[] "
+                        "joined_length=-1 header_length=-1 ");
     EXPECT_EQ(Member(r.lastLine, "bytes"), "7000");  // the members before the flaws stay
 
     std::string fourth = ReadAll(own[3]);
@@ -268,15 +268,23 @@ TEST(KbEngineAssemble, TheClosingLineTellsWhatTheJoinFoundWrong) {
     r = Engine("resume-assemble " + Quote(task), tasks);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors.find("box:"), std::string::npos) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[4] unread_pieces=[] missing_piece=0 joined_length=-1 "
-                        "header_length=-1 ");
+    EXPECT_EQ(flaws(r), "failed_pieces=[4] unread_pieces=[] missing_piece=0 short_pieces=[] "
+                        "joined_length=-1 header_length=-1 ");
 
     auto pieces = kb::testing::WriteRawSeries(bare, data, 1000, kb::testing::Dotted3("bare.bin"));
     std::filesystem::remove(pieces[2]);
     r = Engine("assemble " + Quote(pieces[0]) + " " + emptied() + " --answer OK", bare);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=3 joined_length=-1 "
-                        "header_length=-1 ");
+    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=3 short_pieces=[] "
+                        "joined_length=-1 header_length=-1 ");
+
+    // A middle piece cut short, as by a copy still running.
+    pieces = kb::testing::WriteRawSeries(bare, data, 1000, kb::testing::Dotted3("bare.bin"));
+    std::filesystem::resize_file(pieces[1], 400);
+    r = Engine("assemble " + Quote(pieces[0]) + " " + emptied(), bare);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=0 short_pieces=[2] "
+                        "joined_length=-1 header_length=-1 ");
 }
 
 // The checks made before a join run in the driver too: a lost header is refused, and a missing

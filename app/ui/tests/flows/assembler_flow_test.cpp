@@ -12,6 +12,7 @@
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/scripted_windows.h"
 #include "app/core/tests/assembler_listener_fake.h"
+#include "app/core/tests/series_fixtures.h"
 #include "app/ui/assembler/assembler_flow.h"
 #include "app/ui/tests/ui_fixture.h"
 
@@ -196,6 +197,46 @@ TEST_F(AssemblerFlowTest, ABareSeriesNumberedFromZeroIsDescribedAndJoinedFromPie
     EXPECT_TRUE(joined == data);
 }
 
+// A piece 0 of another file beside a series numbered from 1 is no part of it: the wizard
+// describes and joins the series from its piece 1, bare or of the own format, whichever piece
+// was chosen.
+TEST_F(AssemblerFlowTest, AStrayPieceZeroIsLeftOutOfTheSeriesDescribed) {
+    const auto bytes = testing::RandomBytes(50000, 9);
+    const std::string data(bytes.begin(), bytes.end());
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own format" : "bare");
+        TempFolder src, dest;
+        if (own) {
+            testing::Format4Options o;
+            o.name = "big.bin";
+            o.tmpl = "%f.%x.%N";
+            o.firstData = o.data = 20000;
+            testing::WriteFormat4Series(src, data, o, testing::Dotted3("big.bin"));
+        } else {
+            src.Write("big.bin", data);
+            ASSERT_EQ(std::system(("cd '" + src.Path() + "' && split -b 20000 --numeric-suffixes=1 "
+                                   "-a 3 big.bin big.bin. && rm big.bin")
+                                      .c_str()),
+                      0);
+        }
+        src.Write("big.bin.000", std::string(30000, 's'));
+        const std::string expected =
+            own ? "big.bin.001\r\nKestrelbinder format\r\nFirst of 3 total pieces\r\n"
+                : "big.bin.001\r\nUnrecognized format or raw data\r\nDetected naming convention: "
+                  "%f.%N\r\nFirst of 3 total pieces\r\n";
+        for (const char* chosen : {"big.bin.000", "big.bin.002"}) {
+            SCOPED_TRACE(chosen);
+            ScriptedPrompter p;
+            const auto d = flow.DescribeSource(src.File(chosen));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->text, expected);
+        }
+        ScriptedPrompter p;
+        ASSERT_EQ(flow.Run(dest.Path()).join, AssembleOutcome::Join::Joined);
+        EXPECT_TRUE(ReadAll(dest.File("big.bin")) == data);
+    }
+}
+
 // Cancel in the "Missing piece" box asks the cancel question; saved, the join resumes once the
 // piece is back.
 TEST_F(AssemblerFlowTest, AJoinStoppedAtAMissingPieceIsSavedAndResumesOnceThePieceIsBack) {
@@ -301,7 +342,7 @@ TEST(AssemblerLastPage, NamesAtMostTenFailedPieces) {
         std::vector<int32_t> pieces;
         const char* text;
     } cases[] = {
-        {{}, ""},
+        {{}, "The file has been joined as \"/d/f\"."},
         {{3}, "Piece 3 failed its CRC-32 check, so the file \"/d/f\" does not match the original."},
         {{2, 3}, "Pieces 2 and 3 failed their CRC-32 checks, so the file \"/d/f\" does not match "
                  "the original."},
@@ -319,6 +360,43 @@ TEST(AssemblerLastPage, NamesAtMostTenFailedPieces) {
     EXPECT_EQ(LastPageOf(o).text, "Pieces 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more failed their "
                                   "CRC-32 checks, so the data does not match the original.\n"
                                   "\"/d/f\" was not replaced: the data is kept as \"/d/f (2)\".");
+}
+
+// A whole result names the file or folder it made; bare pieces, which carry no checksums,
+// leave it unchecked; bare pieces shorter than the pieces after them make it not whole.
+TEST(AssemblerLastPage, SaysWhereAJoinedResultIsAndWhatCouldNotBeChecked) {
+    const struct {
+        Placement placement;
+        bool bare;
+        std::vector<int32_t> shortPieces;
+        const char* heading;
+        const char* text;
+    } cases[] = {
+        {{Placement::Kind::InPlace, "/d/f", ""}, false, {}, "Finished!",
+         "The file has been joined as \"/d/f\"."},
+        {{Placement::Kind::Unpacked, "/d", ""}, false, {}, "Finished!",
+         "The files have been unpacked into \"/d\"."},
+        {{Placement::Kind::InPlace, "/d/f", ""}, true, {}, "Finished!",
+         "The file has been joined as \"/d/f\". Bare pieces carry no checksums, so the result "
+         "could not be checked against the original."},
+        {{Placement::Kind::InPlace, "/d/f", ""}, true, {2}, "Not completed",
+         "The joined data is short: piece 2 is shorter than the pieces after it; it may be "
+         "damaged or still being copied, so the file \"/d/f\" does not match the original."},
+        {{Placement::Kind::InPlace, "/d/f", ""}, true, {2, 5}, "Not completed",
+         "The joined data is short: pieces 2 and 5 are shorter than the pieces after them; they "
+         "may be damaged or still being copied, so the file \"/d/f\" does not match the "
+         "original."},
+    };
+    for (const auto& c : cases) {
+        AssembleOutcome o;
+        o.join = AssembleOutcome::Join::Joined;
+        o.placement = c.placement;
+        o.bare = c.bare;
+        o.flaws.shortPieces = c.shortPieces;
+        const LastPage page = LastPageOf(o);
+        EXPECT_EQ(page.heading, c.heading) << c.text;
+        EXPECT_EQ(page.text, c.text);
+    }
 }
 
 }  // namespace
