@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(HandleArgumentsTest, OneFileOpensTheSingleFileStageWithItSelected) {
-    // A name holding blanks arrives quoted.
+    // A name holding blanks is one argument like any other.
     for (const char* name : {"Report.DOC", "my report.doc"}) {
         SCOPED_TRACE(name);
         const std::string path = work.Write(name, RandomBytes(5000));
@@ -162,8 +162,8 @@ TEST_F(HandleArgumentsTest, APieceOpensTheAssemblerWithItsSetLoaded) {
 }
 
 TEST_F(HandleArgumentsTest, AQuotedFirstPieceOpensTheAssembler) {
-    // As a launcher passes a piece whose folder and name hold blanks: one argument, quoted on
-    // the rebuilt line, in either naming of the pieces.
+    // As a launcher passes a piece whose folder and name hold blanks: one argument, in either
+    // naming of the pieces.
     const std::string source = work.Write("big", RandomBytes(50000, 4));
     for (const char* naming : {"%f - %n.frg", "%f.%N"}) {
         SCOPED_TRACE(naming);
@@ -185,7 +185,7 @@ TEST_F(HandleArgumentsTest, AQuotedFirstPieceOpensTheAssembler) {
 }
 
 // coreutils' split numbers a bare set from 0 unless told otherwise: its first piece ends in
-// ".000", quoted on the line when its path holds blanks.
+// ".000", here in a path that holds blanks.
 TEST_F(HandleArgumentsTest, APieceNumberedFromZeroOpensTheAssembler) {
     const std::string folder = work.File("my pieces");
     fs::create_directories(folder);
