@@ -11,28 +11,6 @@ extern char** environ;
 
 namespace kb::shellext {
 
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-    std::vector<std::string> items;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        if (i == line.size()) break;
-        size_t end;
-        if (line[i] == '"') {
-            end = line.find('"', i + 1);
-            if (end == std::string::npos) end = line.size();
-            items.push_back(line.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            end = line.find(' ', i);
-            if (end == std::string::npos) end = line.size();
-            items.push_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return items;
-}
-
 namespace {
 
 // Everything below runs in a child of a possibly threaded process, so it may only make calls

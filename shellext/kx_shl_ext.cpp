@@ -67,7 +67,7 @@ ULONG KXShlExt::AddRef() noexcept { return outer_->AddRef(); }
 ULONG KXShlExt::Release() noexcept { return outer_->Release(); }
 
 // "InstallationDir" is taken only as text that fits the buffer whole: a cut folder would start
-// some other program, and a folder holding a double quote cannot stand in the quoted line.
+// some other program.
 bool KXShlExt::ReadProgramFolder(char (&folder)[kFolderSize]) const {
     using namespace kb::platform;
     RegKey key;
@@ -79,24 +79,26 @@ bool KXShlExt::ReadProgramFolder(char (&folder)[kFolderSize]) const {
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     if (!std::memchr(folder, '\0', kFolderSize)) return false;
-    return folder[0] != '\0' && !std::strchr(folder, '"');
+    return folder[0] != '\0';
+}
+
+void KXShlExt::Clear() {
+    program_.clear();
+    items_.clear();
+    lineLength_ = 0;
 }
 
 HRESULT KXShlExt::Initialize(const ITEMIDLIST*, IDataObject* pdtobj, ShellKey*) noexcept {
-    itemCount_ = 0;
-    lineLength_ = 0;
-    commandLine_[0] = '\0';
     try {
+        Clear();
         refusal_.clear();
         char folder[kFolderSize] = {};
         if (!ReadProgramFolder(folder)) return E_NOTIMPL;
-        const int n = std::snprintf(commandLine_, kCommandLineSize, "\"%s/Kestrelbinder\" ", folder);
-        lineLength_ = static_cast<size_t>(n);
+        program_ = std::string(folder) + "/Kestrelbinder";
+        lineLength_ = program_.size() + 3;
         return AddItems(pdtobj);
     } catch (...) {
-        itemCount_ = 0;
-        lineLength_ = 0;
-        commandLine_[0] = '\0';
+        Clear();
         refusal_.clear();
         return E_OUTOFMEMORY;
     }
@@ -121,50 +123,35 @@ HRESULT KXShlExt::AddItems(IDataObject* pdtobj) {
         if (DragQueryFileA(drop, size, i, path.data(), length + 1) != length) continue;
         path.resize(length);
         refusal_ = WhyNotPassable(path);
-        if (refusal_.empty()) fits = AppendItem(path.c_str());
+        if (refusal_.empty()) fits = AppendItem(path);
     }
     GlobalUnlock(medium.hGlobal);
     ReleaseStgMedium(&medium);
     // Starting the program with part of the selection would split less than was chosen.
-    if (!fits || !refusal_.empty()) {
-        itemCount_ = 0;
-        lineLength_ = 0;
-        commandLine_[0] = '\0';
-    }
+    if (!fits || !refusal_.empty()) Clear();
     if (!fits) return E_INVALIDARG;
     // The entry stays on the menu, so that picking it can say which item stands in the way.
     if (!refusal_.empty()) return S_OK;
-    return itemCount_ > 0 ? S_OK : E_INVALIDARG;
+    return items_.empty() ? E_INVALIDARG : S_OK;
 }
 
-// A path that does not fit its buffer whole would be cut into the name of another file; one
-// holding a double quote cannot be quoted. Either is named in the box that refuses the
-// selection; "" for a path that can be passed.
+// A path that does not fit its buffer whole would be cut into the name of another file; it is
+// named in the box that refuses the selection. "" for a path that can be passed, whatever
+// characters it holds.
 std::string KXShlExt::WhyNotPassable(const std::string& path) {
-    std::string why;
-    if (path.find('"') != std::string::npos)
-        why = "its path holds a double quote.";
-    else if (path.size() >= kPathSize)
-        why = "its path is " + std::to_string(path.size()) + " bytes long, and at most " +
-              std::to_string(kPathSize - 1) + " bytes can be passed.";
-    if (why.empty()) return why;
+    if (path.size() < kPathSize) return "";
     return "Kestrelbinder was not started, because one item of the selection cannot be passed "
-           "to it: " + why + "\n\n" + path;
+           "to it: its path is " + std::to_string(path.size()) + " bytes long, and at most " +
+           std::to_string(kPathSize - 1) + " bytes can be passed.\n\n" + path;
 }
 
-// Appends "<path>" and a blank, keeping room for "-split" and the NUL.
-bool KXShlExt::AppendItem(const char* path) {
-    const size_t length = std::strlen(path);
-    if (lineLength_ + length + 3 + (sizeof kSplitSwitch - 1) + 1 > kCommandLineSize) return false;
-    char* at = commandLine_ + lineLength_;
-    *at++ = '"';
-    std::memcpy(at, path, length);
-    at += length;
-    *at++ = '"';
-    *at++ = ' ';
-    *at = '\0';
-    lineLength_ += length + 3;
-    ++itemCount_;
+// Takes the path while the line it makes, quoted with a blank after it, leaves room for
+// "-split" and the NUL.
+bool KXShlExt::AppendItem(const std::string& path) {
+    const size_t length = path.size() + 3;
+    if (lineLength_ + length + (sizeof kSplitSwitch - 1) + 1 > kCommandLineSize) return false;
+    items_.push_back(path);
+    lineLength_ += length;
     return true;
 }
 

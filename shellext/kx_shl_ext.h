@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "shellext/com/shell_interfaces.h"
 
@@ -45,7 +46,9 @@ public:
                    DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                    UINT* puArgErr) noexcept override;
 
-    static constexpr size_t kCommandLineSize = 32768;  // characters, NUL included
+    // The selection is passed as it would stand on a command line of at most this many
+    // characters, NUL included: the program, then each item, quoted and followed by a blank.
+    static constexpr size_t kCommandLineSize = 32768;
     static constexpr size_t kFolderSize = 256;         // bytes of "InstallationDir", NUL included
     static constexpr size_t kPathSize = 260;           // characters of one item, NUL included
 
@@ -67,19 +70,20 @@ private:
 
     bool ReadProgramFolder(char (&folder)[kFolderSize]) const;
     HRESULT AddItems(IDataObject* pdtobj);
-    bool AppendItem(const char* path);
+    bool AppendItem(const std::string& path);
+    void Clear();
     static std::string WhyNotPassable(const std::string& path);
-    void ShowLaunchFailure(HWND owner, int error, const char* line) const;
+    void ShowLaunchFailure(HWND owner, int error, const std::string& line) const;
 
     Inner inner_;
     IUnknown* outer_;  // the outer object, or inner_ when not aggregated
     ULONG refs_ = 0;
 
-    // The program and the quoted items, each followed by one blank; "-split" is added per
-    // command, so that the line itself never holds it.
-    char commandLine_[kCommandLineSize] = {};
-    size_t lineLength_ = 0;
-    ULONG itemCount_ = 0;
+    // The program and the items, each passed to it as one argument whatever it holds;
+    // "-split" is added per command, so that the list itself never holds it.
+    std::string program_;
+    std::vector<std::string> items_;
+    size_t lineLength_ = 0;  // of the line the program and the items would make
     // Why the selection as a whole is refused (an item that cannot be passed), or "".
     std::string refusal_;
 };

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shellext/detached_start.h"
 #include "shellext/kx_shl_ext.h"
@@ -12,6 +13,14 @@ namespace {
 
 constexpr char kHelpText[] = "Splits the selection using Tarnwolde's Kestrelbinder";
 constexpr char kSplitSwitch[] = "-split";
+
+// The arguments as a command line for a person to read: each but the switch in double quotes.
+std::string ShownLine(const std::vector<std::string>& argv) {
+    std::string line;
+    for (size_t i = 0; i < argv.size(); ++i)
+        line += i + 1 < argv.size() ? "\"" + argv[i] + "\" " : argv[i];
+    return line;
+}
 
 int Box(HWND owner, const char* text, const char* caption, UINT type) {
     if (owner) return owner->MessageBoxA(text, caption, type);
@@ -58,19 +67,21 @@ HRESULT KXShlExt::InvokeCommand(CMINVOKECOMMANDINFO* pici) noexcept {
             return E_INVALIDARG;
         }
         // Without a selection there is nothing to split; the program would only show its usage.
-        if (itemCount_ == 0) return E_UNEXPECTED;
-        // Built per call: the line prepared by Initialize stays as it was for the next command.
-        const std::string line = std::string(commandLine_, lineLength_) + kSplitSwitch;
-        const int error = StartDetached(SplitCommandLine(line));
+        if (items_.empty()) return E_UNEXPECTED;
+        // Built per call: the items prepared by Initialize stay as they were for the next command.
+        std::vector<std::string> argv{program_};
+        argv.insert(argv.end(), items_.begin(), items_.end());
+        argv.emplace_back(kSplitSwitch);
+        const int error = StartDetached(argv);
         if (error == 0) return S_OK;
-        ShowLaunchFailure(pici->hwnd, error, line.c_str());
+        ShowLaunchFailure(pici->hwnd, error, ShownLine(argv));
         return E_NOTIMPL;
     } catch (...) {
         return E_OUTOFMEMORY;
     }
 }
 
-void KXShlExt::ShowLaunchFailure(HWND owner, int error, const char* line) const {
+void KXShlExt::ShowLaunchFailure(HWND owner, int error, const std::string& line) const {
     Box(owner,
         "Unable to launch Kestrelbinder, you may need to reinstall. Debugging information will "
         "appear on the next two dialogs, please contact Tarnwolde with this if you continue to "
@@ -78,7 +89,7 @@ void KXShlExt::ShowLaunchFailure(HWND owner, int error, const char* line) const 
         "Problem launching executable", MB_OK | MB_ICONERROR);
     const std::string code = std::to_string(error);
     Box(owner, code.c_str(), "Errorcode", MB_OK | MB_ICONINFORMATION);
-    Box(owner, line, "Commandline", MB_OK | MB_ICONINFORMATION);
+    Box(owner, line.c_str(), "Commandline", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace kb::shellext

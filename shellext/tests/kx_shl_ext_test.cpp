@@ -63,7 +63,7 @@ TEST_F(KXShlExtTest, InstallationDirMustBeTextThatFitsItsBuffer) {
         {"expandable text", "/opt/kb", kb::platform::REG_EXPAND_SZ, E_INVALIDARG},
         {"256 characters", std::string(256, 'p'), kb::platform::REG_SZ, E_NOTIMPL},
         {"binary", "/opt/kb", kb::platform::REG_BINARY, E_NOTIMPL},
-        {"a double quote", "/opt/k\"b", kb::platform::REG_SZ, E_NOTIMPL},
+        {"a double quote", "/opt/k\"b", kb::platform::REG_SZ, E_INVALIDARG},
     };
     EXPECT_EQ(Initialize(init, {"/x"}), E_NOTIMPL) << "no value at all";
     for (const Case& c : cases) {
@@ -75,30 +75,25 @@ TEST_F(KXShlExtTest, InstallationDirMustBeTextThatFitsItsBuffer) {
 
 TEST_F(KXShlExtTest, SelectionWithAPathThatCannotBePassedIsRefusedWholeAndSaysWhich) {
     SetInstallationDir();
-    const std::string fits = "/" + std::string(258, 'f');
-    ASSERT_EQ(Initialize(init, {fits}), S_OK);
+    // A double quote is a character of the name like any other.
+    const std::string fits = "/" + std::string(258, 'f'), quoted = "/say \"hi\" now.txt";
+    ASSERT_EQ(Initialize(init, {fits, quoted}), S_OK);
     ASSERT_EQ(Invoke(menu, &window), S_OK);
-    EXPECT_EQ(TakeRecord().args, (std::vector<std::string>{Program(), fits, "-split"}));
+    EXPECT_EQ(TakeRecord().args, (std::vector<std::string>{Program(), fits, quoted, "-split"}));
+    EXPECT_TRUE(window.boxes.empty());
 
     const std::string start =
         "Kestrelbinder was not started, because one item of the selection cannot be passed to it: ";
-    const std::string tooLong = "/" + std::string(259, 'l'), quoted = "/with\"quote";
-    struct Case {
-        std::vector<std::string> selection;
-        std::string why, item;
-    };
-    const Case cases[] = {
-        {{tooLong}, "its path is 260 bytes long, and at most 259 bytes can be passed.", tooLong},
-        {{fits, quoted}, "its path holds a double quote.", quoted},
-        {{quoted, fits, tooLong}, "its path holds a double quote.", quoted},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item.substr(0, 12));
+    const std::string tooLong = "/" + std::string(259, 'l');
+    const std::string why = "its path is 260 bytes long, and at most 259 bytes can be passed.";
+    for (const std::vector<std::string>& selection :
+         {std::vector<std::string>{tooLong}, std::vector<std::string>{quoted, fits, tooLong}}) {
+        SCOPED_TRACE(selection.size());
         window.boxes.clear();
         // The entry is offered, and picking it tells instead of splitting part of the selection.
-        ASSERT_EQ(Initialize(init, c.selection), S_OK);
+        ASSERT_EQ(Initialize(init, selection), S_OK);
         EXPECT_EQ(Invoke(menu, &window), E_INVALIDARG);
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{start + c.why + "\n\n" + c.item,
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{start + why + "\n\n" + tooLong,
                                                    "Unable to split the selection", MB_ICONERROR}}));
         EXPECT_FALSE(std::filesystem::exists(root.File("record")));
     }

@@ -19,12 +19,15 @@ protected:
         ASSERT_EQ(module.DllRegisterServer()(), S_OK);
     }
 
-    // Runs the built launcher in `folder`; its exit status, standard error in `errors`.
+    // Runs the built launcher in `folder` with the arguments as they are; its exit status,
+    // standard error in `errors`.
     int RunLauncher(const std::vector<std::string>& args, const std::string& folder, std::string& errors) {
         const std::string errFile = root.File("launcher.err");
-        std::string line = "cd '" + folder + "' && '" KB_SHELL_LAUNCHER "'";
-        for (const std::string& a : args) line += " '" + a + "'";
-        const pid_t pid = kb::platform::StartProcess({"sh", "-c", line + " 2>'" + errFile + "'"});
+        std::vector<std::string> argv = {"sh", "-c",
+                                         "cd \"$0\" && exec \"$@\" 2>\"" + errFile + "\"", folder,
+                                         KB_SHELL_LAUNCHER};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const pid_t pid = kb::platform::StartProcess(argv);
         const auto status = kb::platform::WaitProcess(pid, 20000);
         errors = kb::testing::ReadAll(errFile);
         return status.value_or(-1);
@@ -74,18 +77,25 @@ TEST_F(LauncherTest, LauncherProgramTakesRelativePathsAndReportsFailureBoxesOnIt
         << errors;
 }
 
-TEST_F(LauncherTest, LauncherRefusesASelectionWithAQuotedPathWholeAndSaysWhichItem) {
+// The selection reaches the program name by name, whatever a name holds: double and single
+// quotes, blanks, accents, a leading dash, a backslash or a dollar sign.
+TEST_F(LauncherTest, LauncherHandsEveryNameToTheProgramAsOneArgument) {
     SetInstallationDir();
-    root.Write("work/plain.txt", "x");
-    const std::string quoted = root.Write("work/say \"hi\".txt", "x");
+    const std::vector<std::string> names = {"plain.txt", "say \"hi\" now.txt", "it's here",
+                                            "-dash é ñ.txt", "back\\slash $HOME `x`.txt",
+                                            "\"", "two  blanks "};
+    std::vector<std::string> args = {"--"};
+    std::vector<std::string> expected = {std::string(KB_STAND_IN_DIR) + "/Kestrelbinder"};
+    for (const std::string& name : names) {
+        root.Write("work/" + name, "x");
+        args.push_back(name);
+        expected.push_back(root.File("work/" + name));
+    }
+    expected.push_back("-split");
     std::string errors;
-    EXPECT_EQ(RunLauncher({"--", "plain.txt", "say \"hi\".txt"}, root.File("work"), errors), 1);
-    EXPECT_EQ(errors,
-              "Unable to split the selection: Kestrelbinder was not started, because one item of the "
-              "selection cannot be passed to it: its path holds a double quote.\n\n" +
-                  quoted + "\n");
-    // The stand-in program was not started, with the other item or with nothing.
-    EXPECT_FALSE(std::filesystem::exists(root.File("record")));
+    EXPECT_EQ(RunLauncher(args, root.File("work"), errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(TakeRecord().args, expected);
 }
 
 }  // namespace

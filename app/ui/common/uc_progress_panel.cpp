@@ -216,7 +216,13 @@ void ucProgressPanel::UpdateTimings() {
     const int64_t e = static_cast<uint32_t>(Ticks()() - timingStart_);
     const int value = (progbarTimings_ == 0 ? pb_[0] : pb_[1])->value();
     const float f = static_cast<float>(value) / 100.0f;
-    std::string text = "Elapsed time: " + FormatDuration(e);
+    // Under a second there is no time to say yet: the box stays empty until there is.
+    const std::string elapsed = FormatDuration(e);
+    if (elapsed.empty()) {
+        lblTimings_->setText("");
+        return;
+    }
+    std::string text = "Elapsed time: " + elapsed;
     if (f > 0.05f && e > 3000) {
         // In 64 bits: a long task at a small fraction goes far past 32-bit milliseconds.
         int64_t left = std::llrint(static_cast<double>(e) / static_cast<double>(f)) - e;

@@ -4,11 +4,16 @@
 #include <cctype>
 
 #include "app/core/debug_log.h"
-#include "app/core/text.h"
 
 namespace kb {
 
 namespace {
+
+// One argument as the plan reads it: after "--" an argument is a path, never a switch.
+struct Item {
+    std::string text;
+    bool path = false;
+};
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -16,29 +21,35 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string Trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Cuts the first "-debuglog" that stands as an item of its own outside quotes; the blanks
-// around it stay. A path that merely contains the word is left alone.
-std::string CutDebugLogSwitch(const std::string& line) {
-    constexpr size_t kLength = 9;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        if (quoted || (i > 0 && line[i - 1] != ' ')) continue;
-        const size_t end = i + kLength;
-        if (Lower(line.substr(i, kLength)) == "-debuglog" && (end == line.size() || line[end] == ' '))
-            return line.substr(0, i) + line.substr(end);
+bool IsSwitch(const Item& item, const char* name) { return !item.path && Lower(item.text) == name; }
+
+// The arguments without the first "-debuglog" that stands before "--".
+std::vector<std::string> WithoutDebugLogSwitch(std::vector<std::string> arguments) {
+    for (auto a = arguments.begin(); a != arguments.end() && *a != "--"; ++a) {
+        if (Lower(*a) == "-debuglog") {
+            arguments.erase(a);
+            break;
+        }
     }
-    return line;
+    return arguments;
+}
+
+// An empty argument names nothing; the first "--" only marks the rest as paths.
+std::vector<Item> ItemsOf(const std::vector<std::string>& arguments) {
+    std::vector<Item> items;
+    bool paths = false;
+    for (const std::string& a : arguments) {
+        if (!paths && a == "--") {
+            paths = true;
+            continue;
+        }
+        if (!a.empty()) items.push_back({a, paths});
+    }
+    return items;
 }
 
 std::string Absolute(const std::string& path, const std::string& currentFolder) {
@@ -46,7 +57,56 @@ std::string Absolute(const std::string& path, const std::string& currentFolder) 
     return (currentFolder == "/" ? "" : currentFolder) + "/" + path;
 }
 
+// A bare set cut by coreutils' split is numbered from 0: its first piece ends in ".000".
+bool IsPieceName(const std::string& name) {
+    const std::string lower = Lower(name);
+    return EndsWith(lower, "frg") || EndsWith(lower, "001") || EndsWith(lower, ".000");
+}
+
+CommandLinePlan Decide(std::vector<Item> items, const std::string& currentFolder) {
+    CommandLinePlan plan;
+    if (!(IsSwitch(items.back(), "-split") && items.size() >= 2)) {
+        if (items.size() == 2) {
+            plan.kind = CommandLinePlan::Kind::AssemblerTab;
+            if (IsSwitch(items[1], "-assemble"))
+                plan.assemblePath = Absolute(items[0].text, currentFolder);
+            return plan;
+        }
+        if (!items[0].path && items[0].text[0] == '-') {
+            plan.kind = CommandLinePlan::Kind::Usage;
+            return plan;
+        }
+        // Only one item can be a piece to assemble.
+        if (items.size() == 1 && IsPieceName(items[0].text)) {
+            plan.kind = CommandLinePlan::Kind::AssemblerTab;
+            plan.assemblePath = Absolute(items[0].text, currentFolder);
+            return plan;
+        }
+        items.push_back({"-split", false});
+    }
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        // A switch among the items is no file or folder to split.
+        if (IsSwitch(items[i], "-split") || IsSwitch(items[i], "-assemble")) {
+            plan.items.clear();
+            plan.kind = CommandLinePlan::Kind::Usage;
+            return plan;
+        }
+        plan.items.push_back(Absolute(items[i].text, currentFolder));
+    }
+    plan.kind = CommandLinePlan::Kind::Split;
+    return plan;
+}
+
 }  // namespace
+
+std::string CommandLineOf(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& a : arguments) {
+        if (!line.empty()) line += ' ';
+        line += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
+    }
+    return line;
+}
 
 std::string CommandLineUsageText(const std::string& commandLine) {
     return "Invalid command line arguments passed - they will be ignored. Examples of correct "
@@ -55,60 +115,15 @@ std::string CommandLineUsageText(const std::string& commandLine) {
            commandLine;
 }
 
-CommandLinePlan PlanCommandLine(const std::string& commandLine, const std::string& currentFolder) {
-    CommandLinePlan plan;
-    std::string line = Trim(commandLine);
-    if (line.empty()) return plan;
-    DebugLog("Command line parameters passed to EXE...." + commandLine);
-    line = Trim(CutDebugLogSwitch(line));
-    if (line.empty()) return plan;
-    DebugLog("Filename parameters after processing...." + line);
-
-    std::vector<std::string> previous;
-    for (bool first = true;; first = false) {
-        const std::vector<std::string> items = ParseArguments(line);
-        if (items.empty()) {
-            plan.kind = CommandLinePlan::Kind::Error;
-            plan.errorDescription = "Subscript out of range";
-            return plan;
-        }
-        // An unclosed quote swallows every switch appended after it: the same items again
-        // would repeat for ever.
-        if (!first && items == previous) break;
-        previous = items;
-        if (Lower(items.back()) == "-split" && items.size() >= 2) {
-            for (size_t i = 0; i + 1 < items.size(); ++i) {
-                // A switch among the items is no file or folder to split.
-                const std::string item = Lower(items[i]);
-                if (item == "-split" || item == "-assemble") {
-                    plan.items.clear();
-                    plan.kind = CommandLinePlan::Kind::Usage;
-                    return plan;
-                }
-                plan.items.push_back(Absolute(items[i], currentFolder));
-            }
-            plan.kind = CommandLinePlan::Kind::Split;
-            return plan;
-        }
-        if (items.size() == 2) {
-            plan.kind = CommandLinePlan::Kind::AssemblerTab;
-            if (Lower(items[1]) == "-assemble")
-                plan.assemblePath = Absolute(items[0], currentFolder);
-            return plan;
-        }
-        if (line[0] == '-') break;
-        // Only one item can be a piece to assemble; several items ending in a piece name would
-        // otherwise come back with "-assemble" as one more item to split. The item, not the
-        // line, is looked at: a path with blanks arrives quoted, and the line then ends in the
-        // closing quote.
-        // A bare set cut by coreutils' split is numbered from 0: its first piece ends in ".000".
-        const std::string last = Lower(items.back());
-        const bool piece =
-            EndsWith(last, "frg") || EndsWith(last, "001") || EndsWith(last, ".000");
-        line += piece && items.size() == 1 ? " -assemble" : " -split";
-    }
-    plan.kind = CommandLinePlan::Kind::Usage;
-    return plan;
+CommandLinePlan PlanCommandLine(const std::vector<std::string>& arguments,
+                                const std::string& currentFolder) {
+    if (ItemsOf(arguments).empty()) return {};
+    DebugLog("Command line parameters passed to EXE...." + CommandLineOf(arguments));
+    const std::vector<std::string> rest = WithoutDebugLogSwitch(arguments);
+    std::vector<Item> items = ItemsOf(rest);
+    if (items.empty()) return {};
+    DebugLog("Filename parameters after processing...." + CommandLineOf(rest));
+    return Decide(std::move(items), currentFolder);
 }
 
 }  // namespace kb

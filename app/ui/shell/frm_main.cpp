@@ -11,7 +11,10 @@
 #include <QSessionManager>
 #include <QTabBar>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <string>
 
 #include "app/core/active_splitter.h"
 #include "app/core/debug_log.h"
@@ -44,12 +47,18 @@ namespace kb {
 
 namespace {
 
-constexpr const char* kBusyQuestion =
-    "Kestrelbinder is currently performing a task. If you close the program now unexpected "
-    "problems may occur. If Kestrelbinder is gathering or compressing, you must use "
-    "ctrl+alt+del to terminate the process after exiting the main program as that task is "
-    "normally uninterruptable. If a cancel button is visible near the progress bar you should "
-    "use that first. Are you sure you want to try and exit now?";
+// A task that cannot be interrupted is ended the way a Linux desktop ends any process: from
+// its system monitor, or with kill and the process id.
+std::string BusyQuestion() {
+    const std::string pid = std::to_string(getpid());
+    return "Kestrelbinder is currently performing a task. If you close the program now "
+           "unexpected problems may occur. If Kestrelbinder is gathering or compressing, you must "
+           "end its process after exiting the main program as that task is normally "
+           "uninterruptable: close Kestrelbinder (process id " + pid + ") from the system "
+           "monitor, or enter \"kill " + pid + "\" in a terminal. If a cancel button is visible "
+           "near the progress bar you should use that first. Are you sure you want to try and "
+           "exit now?";
+}
 
 }  // namespace
 
@@ -280,7 +289,7 @@ void frmMain::CloseOtherWindows() {
 
 void frmMain::Form_QueryUnload(bool& Cancel, int UnloadMode) {
     if ((UnloadMode == 0 || UnloadMode == 2) && (SplitBusy || AssembleBusy)) {
-        if (MsgBox(kBusyQuestion, mb::OKCancel | mb::Exclamation | mb::DefaultButton2,
+        if (MsgBox(BusyQuestion(), mb::OKCancel | mb::Exclamation | mb::DefaultButton2,
                    "Unable to exit cleanly") == Answer::Cancel)
             Cancel = true;
     }

@@ -34,17 +34,14 @@ void UnexpectedArgumentsError(const std::string& description) {
 }  // namespace
 
 void frmMain::HandleArguments() {
-    const CommandLinePlan plan = PlanCommandLine(ProgramCommandLine, CurrentFolder());
+    const CommandLinePlan plan = PlanCommandLine(ProgramArguments, CurrentFolder());
     try {
         switch (plan.kind) {
         case CommandLinePlan::Kind::Nothing:
             return;
         case CommandLinePlan::Kind::Usage:
-            MsgBox(CommandLineUsageText(ProgramCommandLine), mb::OKOnly | mb::Critical,
-                   "Invalid command line arguments");
-            return;
-        case CommandLinePlan::Kind::Error:
-            UnexpectedArgumentsError(plan.errorDescription);
+            MsgBox(CommandLineUsageText(CommandLineOf(ProgramArguments)),
+                   mb::OKOnly | mb::Critical, "Invalid command line arguments");
             return;
         case CommandLinePlan::Kind::AssemblerTab:
             if (!plan.assemblePath.empty()) fAssPanel_->SetSrcToAssemble(plan.assemblePath);

@@ -15,6 +15,7 @@
 
 int main(int argc, char** argv) {
     kb::platform::IgnoreFileSizeLimitSignal();
+    const std::vector<std::string> given(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestrelbinder");
     QApplication::setOrganizationName("Tarnwolde");
@@ -25,10 +26,11 @@ int main(int argc, char** argv) {
     kb::QtDialogs dialogs;
     kb::SetDialogs(&dialogs);
 
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments =
+        kb::ArgumentsAfterQt(given, std::vector<std::string>(argv + 1, argv + argc));
     std::unique_ptr<kb::frmMain> window;
     try {
-        window = kb::Main(kb::CommandLineOf(arguments));
+        window = kb::Main(arguments);
     } catch (const kb::KbError& e) {
         kb::MsgBox("Run-time error '" + std::to_string(e.Number()) + "':\r\r" + e.Description(),
                    kb::mb::OKOnly | kb::mb::Critical, kb::kAppTitle);

@@ -1,5 +1,6 @@
 #include "app/ui/shell/startup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -25,7 +26,7 @@
 namespace kb {
 
 std::string DefaultNamingTemplate;
-std::string ProgramCommandLine;
+std::vector<std::string> ProgramArguments;
 
 namespace {
 
@@ -41,18 +42,18 @@ std::string Now() {
 
 }  // namespace
 
-std::string CommandLineOf(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const std::string& a : arguments) {
-        if (!line.empty()) line += ' ';
-        line += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
-    }
-    return line;
+std::vector<std::string> ArgumentsAfterQt(const std::vector<std::string>& given,
+                                          const std::vector<std::string>& remaining) {
+    const auto qtEnd = std::find(remaining.begin(), remaining.end(), "--");
+    const auto givenEnd = std::find(given.begin(), given.end(), "--");
+    std::vector<std::string> arguments(remaining.begin(), qtEnd);
+    arguments.insert(arguments.end(), givenEnd, given.end());
+    return arguments;
 }
 
-std::unique_ptr<frmMain> Main(const std::string& commandLine, int pauseMs) {
-    ProgramCommandLine = commandLine;
-    DebugLogEnabled = CommandLineAsksForDebugLog(commandLine);
+std::unique_ptr<frmMain> Main(const std::vector<std::string>& arguments, int pauseMs) {
+    ProgramArguments = arguments;
+    DebugLogEnabled = CommandLineAsksForDebugLog(CommandLineOf(arguments));
     DebugLog("----Program startup " + Now() + "----");
     DebugLog("Running from: " + platform::ProgramFolder());
     DefaultNamingTemplate = "%f - %n.frg";

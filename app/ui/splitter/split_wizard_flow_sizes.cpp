@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/core/active_splitter.h"
 #include "app/core/fatal_error.h"
@@ -13,6 +15,7 @@
 #include "app/core/text.h"
 #include "app/pluginhost/plugin_rows.h"
 #include "app/pluginhost/plugin_sys.h"
+#include "app/pluginhost/plugin_tables.h"
 #include "app/ui/splitter/size_units.h"
 #include "app/ui/splitter/split_wizard_flow.h"
 #include "app/ui/splitter/typed_number.h"
@@ -27,6 +30,24 @@ int64_t Bytes(double amount) {
     if (amount >= kLimit) return static_cast<int64_t>(kLimit);
     if (amount <= -kLimit) return -static_cast<int64_t>(kLimit);
     return std::llround(amount);
+}
+
+// Why no encryptor can be chosen. An encryptor that is installed but switched off is enabled
+// on the plug-in manager's page; only when none is installed must the user fetch one.
+std::string NoEncryptorText(const PluginRows& rows) {
+    std::vector<std::string> off;
+    for (int n = 1; n <= rows.Count(); ++n)
+        if (!rows.Ticked(n) && rows.Row(n).typeText == PluginTypeText(PLUGIN_TYPE_ENCRYPTOR))
+            off.push_back("\"" + rows.Row(n).text + "\"");
+    if (off.empty())
+        return "There are no encryption plug-ins installed and enabled. Please obtain one from "
+               "the Kestrelbinder web site and install it through the plug-in manager.";
+    std::string names = off[0];
+    for (size_t i = 1; i < off.size(); ++i) names += ", " + off[i];
+    return "There are no encryption plug-ins enabled. " +
+           (off.size() == 1 ? "The encryptor " + names + " is installed but disabled: tick it"
+                            : "The encryptors " + names + " are installed but disabled: tick one") +
+           " on the Plugins page of the Configuration tab (the plug-in manager) to enable it.";
 }
 
 }  // namespace
@@ -165,9 +186,8 @@ void SplitWizardFlow::FillEncryptorList() {
             cmpEnc.encryptionIndex = static_cast<int>(cmpEnc.encryptionTypes.size()) - 1;
     }
     if (cmpEnc.encryptionTypes.empty()) {
-        MsgBox("There are no encryption plug-ins installed and enabled. Please obtain one from "
-               "the Kestrelbinder web site and install it through the plug-in manager.",
-               mb::OKOnly | mb::Exclamation, "No encryptors available");
+        MsgBox(NoEncryptorText(plugins_.PluginList), mb::OKOnly | mb::Exclamation,
+               "No encryptors available");
         cmpEnc.useEnc = false;
     } else if (cmpEnc.encryptionIndex < 0) {
         cmpEnc.encryptionIndex = 0;

@@ -28,12 +28,12 @@ class HandleArgumentsTest : public testing::AssemblerTest {
 protected:
     void TearDown() override {
         window.reset();
-        ProgramCommandLine.clear();
+        ProgramArguments.clear();
         AssemblerTest::TearDown();
     }
     void Run(const std::vector<std::string>& arguments) {
         window = std::make_unique<frmMain>(&host);
-        ProgramCommandLine = CommandLineOf(arguments);
+        ProgramArguments = arguments;
         window->HandleArguments();
     }
     SplitWizard& Wizard() { return window->SplitterWizard(); }
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(HandleArgumentsTest, OneFileOpensTheSingleFileStageWithItSelected) {
-    // A name holding blanks arrives quoted.
+    // A name holding blanks is one argument like any other.
     for (const char* name : {"Report.DOC", "my report.doc"}) {
         SCOPED_TRACE(name);
         const std::string path = work.Write(name, RandomBytes(5000));
@@ -105,6 +105,54 @@ TEST_F(HandleArgumentsTest, FoldersAndSeveralFilesGoToTheMultiFileList) {
     }
 }
 
+// Each argument is one item, as a shell or a file manager hands it over: double quotes,
+// blanks and accents are part of the name, and after "--" a name may begin with "-", even
+// one spelled like a switch. Relative names are taken in the current folder.
+TEST_F(HandleArgumentsTest, EachArgumentIsOneItemWhateverItHolds) {
+    const std::string quoted = work.Write("say \"hi\" now.txt", "hi");
+    const std::string accents = work.Write("Fête « été » ñ.txt", "x");
+    const std::string dashed = work.Write("-notes.txt", "n");
+    const std::string named = work.Write("-split", "s");
+    const std::string folder = work.File("\"Fotos\" 2026");
+    fs::create_directories(folder);
+    work.Write("\"Fotos\" 2026/a.jpg", "jpeg");
+    const fs::path before = fs::current_path();
+    fs::current_path(work.Path());
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> rows;  // the multi-file list; one row: the single-file stage
+    };
+    const Case cases[] = {
+        {{quoted, accents, folder, "-split"},
+         {"say \"hi\" now.txt", "Fête « été » ñ.txt", folder}},
+        {{"--", "-notes.txt", "say \"hi\" now.txt", "\"Fotos\" 2026"},
+         {"-notes.txt", "say \"hi\" now.txt", folder}},
+        {{"-debuglog", "--", "-notes.txt", "-split", folder}, {"-notes.txt", "-split", folder}},
+        {{quoted}, {quoted}},
+        {{"--", "-split"}, {named}},
+        {{"--", "-notes.txt"}, {dashed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CommandLineOf(c.args));
+        ScriptedPrompter p;
+        Run(c.args);
+        EXPECT_TRUE(p.boxes.empty());
+        EXPECT_EQ(window->SelectedTabKey(), "Splitter");
+        if (c.rows.size() == 1) {
+            EXPECT_FALSE(Wizard().fSplitStageSelectSourceSingle_->isHidden());
+            EXPECT_EQ(Wizard().Flow().SingleSourcePath(), c.rows[0]);
+            continue;
+        }
+        SplitStageSourceMulti& multi = *Wizard().fSplitStageSelectSourceMulti_;
+        EXPECT_FALSE(multi.isHidden());
+        std::vector<std::string> rows;
+        for (int i = 0; i < multi.SplitList_->topLevelItemCount(); ++i)
+            rows.push_back(multi.SplitList_->topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(rows, c.rows);
+    }
+    fs::current_path(before);
+}
+
 TEST_F(HandleArgumentsTest, APieceOpensTheAssemblerWithItsSetLoaded) {
     const std::string first = SplitInto(work.Write("movie.bin", RandomBytes(50000, 3)), "movie.bin", "set");
     ASSERT_TRUE(first.ends_with(".001")) << first;
@@ -114,8 +162,8 @@ TEST_F(HandleArgumentsTest, APieceOpensTheAssemblerWithItsSetLoaded) {
 }
 
 TEST_F(HandleArgumentsTest, AQuotedFirstPieceOpensTheAssembler) {
-    // As a launcher passes a piece whose folder and name hold blanks: one argument, quoted on
-    // the rebuilt line, in either naming of the pieces.
+    // As a launcher passes a piece whose folder and name hold blanks: one argument, in either
+    // naming of the pieces.
     const std::string source = work.Write("big", RandomBytes(50000, 4));
     for (const char* naming : {"%f - %n.frg", "%f.%N"}) {
         SCOPED_TRACE(naming);
@@ -137,7 +185,7 @@ TEST_F(HandleArgumentsTest, AQuotedFirstPieceOpensTheAssembler) {
 }
 
 // coreutils' split numbers a bare set from 0 unless told otherwise: its first piece ends in
-// ".000", quoted on the line when its path holds blanks.
+// ".000", here in a path that holds blanks.
 TEST_F(HandleArgumentsTest, APieceNumberedFromZeroOpensTheAssembler) {
     const std::string folder = work.File("my pieces");
     fs::create_directories(folder);
@@ -163,37 +211,25 @@ TEST_F(HandleArgumentsTest, TwoItemsWithoutASwitchOnlySelectTheAssemblerTab) {
 }
 
 TEST_F(HandleArgumentsTest, RefusedLinesShowTheirBoxAndChangeNothing) {
-    struct Case {
-        std::string line;
-        const char* title;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"-split", "Invalid command line arguments", CommandLineUsageText("-split")},
-        {"-Split a b c", "Invalid command line arguments", CommandLineUsageText("-Split a b c")},
-        {"\"/tmp/no end", "Unexpected error",
-         "An error occurred processing the command line arguments. The error was: Subscript out "
-         "of range\rThe arguments will not be processed."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-split"}, std::vector<std::string>{"-Split", "a", "b", "c"},
+          std::vector<std::string>{"-x y", "a", "b"}}) {
+        SCOPED_TRACE(CommandLineOf(args));
         ScriptedPrompter p;
         p.Answer(Answer::OK);
-        window = std::make_unique<frmMain>(&host);
-        ProgramCommandLine = c.line;
-        window->HandleArguments();
+        Run(args);
         ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, c.title);
-        EXPECT_EQ(p.boxes[0].text, c.text);
+        EXPECT_EQ(p.boxes[0].title, "Invalid command line arguments");
+        EXPECT_EQ(p.boxes[0].text, CommandLineUsageText(CommandLineOf(args)));
         EXPECT_EQ(p.boxes[0].style, mb::OKOnly | mb::Critical);
         EXPECT_EQ(window->SelectedTabKey(), "Frontpage");
     }
-    // No line, or only the debug-log switch: nothing at all.
-    for (const char* line : {"", "  -DebugLog "}) {
+    // No arguments, empty ones, only "--" or only the debug-log switch: nothing at all.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"", ""},
+          std::vector<std::string>{"--"}, std::vector<std::string>{"-DebugLog"}}) {
         ScriptedPrompter p;
-        window = std::make_unique<frmMain>(&host);
-        ProgramCommandLine = line;
-        window->HandleArguments();
+        Run(args);
         EXPECT_EQ(window->SelectedTabKey(), "Frontpage");
     }
 }

@@ -76,6 +76,18 @@ TEST(HelpPages, EveryTopicTheProgramOpensIsShipped) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "index.html"));
 }
 
+// The assembler's topic says what its page shows of a chosen piece (the piece's name, the
+// format, the naming convention of bare pieces, the number of pieces), and claims nothing more.
+TEST(HelpPages, TheAssemblerTopicSaysWhatThePageShowsOfAPiece) {
+    std::ifstream in(std::string(KB_UI_BINARY_DIR) + "/bin/Help/1.html");
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = std::regex_replace(page, std::regex("<[^>]*>|\\s+"), " ");
+    for (const char* shown :
+         {"name of the piece", "format", "naming convention", "number of pieces"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(text.find("will get"), std::string::npos) << "the page shows no name for the file";
+}
+
 // The steps of the splitter's topic as they read: each <li> without its markup, in lower case.
 std::vector<std::string> SplitterSteps() {
     std::ifstream in(std::string(KB_UI_BINARY_DIR) + "/bin/Help/13.html");

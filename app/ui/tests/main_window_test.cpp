@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/core/reg_access.h"
 #include "app/core/testing/scripted_prompter.h"
@@ -158,6 +161,32 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileASplitIsBusy) {
     bool cancel = false;
     w.Form_QueryUnload(cancel, 0);
     EXPECT_FALSE(cancel);
+}
+
+// Closing the window while a task runs says how a Linux desktop ends a process that will not
+// stop, naming this one's process id.
+TEST_F(MainWindowTest, ClosingWhileBusySaysHowToEndTheProcessOnLinux) {
+    frmMain w(&host);
+    w.show();
+    ScriptedPrompter prompter;
+    prompter.Answer(Answer::Cancel);
+    w.AssembleBusy = true;
+    bool cancel = false;
+    w.Form_QueryUnload(cancel, 0);  // the window's close button
+    EXPECT_TRUE(cancel);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    const std::string pid = std::to_string(getpid());
+    EXPECT_EQ(prompter.boxes[0].title, "Unable to exit cleanly");
+    EXPECT_EQ(prompter.boxes[0].text,
+              "Kestrelbinder is currently performing a task. If you close the program now "
+              "unexpected problems may occur. If Kestrelbinder is gathering or compressing, you "
+              "must end its process after exiting the main program as that task is normally "
+              "uninterruptable: close Kestrelbinder (process id " + pid + ") from the system "
+              "monitor, or enter \"kill " + pid + "\" in a terminal. If a cancel button is "
+              "visible near the progress bar you should use that first. Are you sure you want to "
+              "try and exit now?");
+    w.AssembleBusy = false;
+    w.hide();
 }
 
 TEST_F(MainWindowTest, UnloadTellsTickedPluginsRestoresTheWindowAndLogs) {

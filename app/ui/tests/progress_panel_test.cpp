@@ -138,7 +138,10 @@ TEST_F(ProgressPanelTest, EstimateOnlyPastFivePercentAndThreeSeconds) {
     EXPECT_EQ(Timings(), "");
     EXPECT_EQ(At(10000, 5), "Elapsed time: 10 seconds.");
     EXPECT_EQ(At(3000, 50), "Elapsed time: 3 seconds.");
-    EXPECT_EQ(At(500, 50), "Elapsed time: ");
+    // Under a second there is no time to say yet: the line waits rather than stand empty.
+    EXPECT_EQ(At(500, 50), "");
+    EXPECT_EQ(At(999, 50), "");
+    EXPECT_EQ(At(1000, 50), "Elapsed time: 1 second.");
 }
 
 TEST_F(ProgressPanelTest, SmoothedEstimateCountsDownInSteps) {

@@ -20,6 +20,8 @@
 
 #include "app/core/active_splitter.h"
 #include "app/core/testing/scripted_dialogs.h"
+#include "app/core/testing/scripted_prompter.h"
+#include "app/pluginhost/plugin_rows.h"
 #include "app/ui/assembler/uc_assembler.h"
 #include "app/ui/common/help.h"
 #include "app/ui/common/qt_prompter.h"
@@ -135,6 +137,11 @@ TEST_F(RenderTest, MainWindowPages) {
     uint32_t now = 0;
     ucProgressPanel::SetTickSource([&now] { return now; });
     panel->StartTimings();
+    now = 600;
+    panel->SetPB2Percent(3);
+    panel->SetPB1Percent(1);
+    panel->show();
+    SaveAndCheck(w, "main-Splitter-progress-start");
     now = 95000;
     panel->SetPB2Percent(70);
     panel->SetPB1Percent(42);
@@ -256,7 +263,7 @@ TEST_F(RenderTest, StartedWithACommandLine) {
     testing::TempFolder data;
     const std::string file = data.Write("holiday video.mkv", std::string(300000, 'v'));
     {
-        auto w = Main(CommandLineOf({file, "-split"}), 0);
+        auto w = Main({file, "-split"}, 0);
         EXPECT_EQ(w->SelectedTabKey(), "Splitter");
         EXPECT_EQ(w->SplitterWizard().Flow().SingleSourcePath(), file);
         SaveAndCheck(*w, "start-split");
@@ -269,7 +276,7 @@ TEST_F(RenderTest, StartedWithACommandLine) {
     s.SetFragmentSize(int64_t{100000});
     s.SegmentSize = 65536;
     ASSERT_EQ(s.Split(), 1);
-    auto w = Main(CommandLineOf({data.File("holiday video.001"), "-assemble"}), 0);
+    auto w = Main({data.File("holiday video.001"), "-assemble"}, 0);
     EXPECT_EQ(w->SelectedTabKey(), "Assembler");
     EXPECT_NE(w->fAssPanel()->CurrentSetInfo().find("First of 4 total pieces"), std::string::npos)
         << w->fAssPanel()->CurrentSetInfo();
@@ -307,11 +314,36 @@ TEST_F(RenderTest, Dialogs) {
     SaveAndCheck(*box, "messagebox");
 }
 
+// The boxes whose texts tell the user what to do on Linux, as the program asks them.
+TEST_F(RenderTest, AdviceBoxes) {
+    testing::ScriptedPrompter prompter;
+    frmMain w(&host);
+    prompter.Answer(Answer::Cancel);
+    w.AssembleBusy = true;
+    bool cancel = false;
+    w.Form_QueryUnload(cancel, 0);
+    w.AssembleBusy = false;
+    host.PluginList.Add(1, PluginRow{"TEA Encryption", "Padlock", KB_TEA_PLUGIN, "Encryptor", "Yes",
+                                     "CompatExcellent", 0, false});
+    prompter.Answer(Answer::OK);
+    w.SplitterWizard().Flow().cmpEnc.useEnc = true;
+    w.SplitterWizard().Flow().chkUseEnc_Click();
+    ASSERT_EQ(prompter.boxes.size(), 2u);
+    const char* names[] = {"messagebox-busy", "messagebox-no-encryptor"};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& b = prompter.boxes[i];
+        std::unique_ptr<QMessageBox> box(QtPrompter::BuildMessageBox(b.text, b.style, b.title));
+        SaveAndCheck(*box, names[i]);
+    }
+}
+
 TEST_F(RenderTest, HelpWindow) {
     std::filesystem::copy(std::string(KB_UI_BINARY_DIR) + "/bin/Help", home.File("Help"));
     ShowHelpTopic(13);
     ASSERT_NE(HelpWindow(), nullptr);
     SaveAndCheck(*HelpWindow(), "help-topic");
+    ShowHelpTopic(1);
+    SaveAndCheck(*HelpWindow(), "help-assembler");
     ShowHelpContents();
     SaveAndCheck(*HelpWindow(), "help-contents");
     delete HelpWindow();

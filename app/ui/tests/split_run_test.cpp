@@ -1,5 +1,6 @@
 // Real splits from the wizard: one file in both piece formats, compressed, a gathered
 // selection, encrypted with the Tea plug-in, and the ways the preparation can fail.
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "app/core/task_folder.h"
+#include "app/pluginhost/plugin_autoload.h"
 #include "app/pluginhost/kbplugin.h"
 #include "app/pluginhost/plugin_text.h"
 #include "app/ui/common/uc_progress_panel.h"
@@ -299,6 +301,43 @@ TEST_F(SplitRunTest, EncryptedThroughTeaAfterAWrongConfirmationDecryptsBack) {
     ASSERT_EQ(host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero),
               0);
     EXPECT_EQ(testing::ReadAll(back), data);
+}
+
+// With no encryptor enabled, ticking encryption says where one comes from: the plug-in manager
+// enables an encryptor that is installed but switched off; only with none installed is the
+// user sent for one.
+TEST_F(SplitRunTest, EncryptionWithoutAnEnabledEncryptorSaysWhereToGetOrEnableOne) {
+    MakeFile(source.File("plain.txt"), 1000);
+    const std::string fetch =
+        "There are no encryption plug-ins installed and enabled. Please obtain one from the "
+        "Kestrelbinder web site and install it through the plug-in manager.";
+    const std::string enable =
+        "There are no encryption plug-ins enabled. The encryptor \"TEA Encryption\" is "
+        "installed but disabled: tick it on the Plugins page of the Configuration tab (the "
+        "plug-in manager) to enable it.";
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        if (installed) {
+            // As the program's start lists it: loaded, but not ticked.
+            home.Write("Plugins/Plugins.lst",
+                       "#Created by: Tarnwolde Kestrelbinder 4.0\r\n#It is not recommended that "
+                       "you try to modify this file.\r\n#If you want to reset the plugin list "
+                       "delete this file instead.\r\n0" KB_TEA_PLUGIN "\r\n~end~\r\n");
+            AutoloadPlugins(host);
+            ASSERT_EQ(host.PluginList.Count(), 1);
+            ASSERT_FALSE(host.PluginList.Ticked(1));
+        }
+        Open();
+        ToOptions("plain.txt");
+        prompter.boxes.clear();
+        prompter.Answer(Answer::OK);
+        Click("chkUseEnc");
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_EQ(prompter.boxes[0].title, "No encryptors available");
+        EXPECT_EQ(prompter.boxes[0].text, installed ? enable : fetch);
+        EXPECT_FALSE(Child<QCheckBox>("chkUseEnc")->isChecked());
+        window.reset();
+    }
 }
 
 // Compressed, then encrypted: once the encrypted copy is written the plain archive is gone from

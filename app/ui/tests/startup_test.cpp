@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/core/reg_access.h"
 #include "app/pluginhost/plugin_autoload.h"
 #include "app/ui/shell/frm_main.h"
 #include "app/ui/shell/startup.h"
 #include "app/ui/tests/ui_fixture.h"
+#include "platform/process_start.h"
 
 namespace kb {
 namespace {
@@ -19,6 +24,17 @@ TEST(CommandLineOf, JoinsArgumentsQuotingThoseWithBlanks) {
     EXPECT_EQ(CommandLineOf({}), "");
     EXPECT_EQ(CommandLineOf({"-debuglog"}), "-debuglog");
     EXPECT_EQ(CommandLineOf({"/home/a/My File.bin", "-split"}), "\"/home/a/My File.bin\" -split");
+}
+
+// Qt takes its own options out of the arguments, even after "--" (as "-reverse" and "-style x"
+// below): there the names come back as the program was given them.
+TEST(ArgumentsAfterQt, KeepsEveryNameAfterTheDoubleDash) {
+    const std::vector<std::string> given = {"-reverse", "a.txt", "--", "-reverse", "-style", "x",
+                                            "b \"c\".txt"};
+    const std::vector<std::string> leftByQt = {"a.txt", "--", "b \"c\".txt"};
+    EXPECT_EQ(ArgumentsAfterQt(given, leftByQt),
+              (std::vector<std::string>{"a.txt", "--", "-reverse", "-style", "x", "b \"c\".txt"}));
+    EXPECT_EQ(ArgumentsAfterQt({"-reverse", "a"}, {"a"}), (std::vector<std::string>{"a"}));
 }
 
 class StartupTest : public UiTest {
@@ -71,7 +87,7 @@ TEST_F(StartupTest, LoadCompleteGoesToTickedRowsAfterShowingAndBeforeArguments) 
             std::string log = testing::ReadAll(logFile);
             probe.argumentsHandled = log.find("Handling arguments") != std::string::npos;
         };
-        window = Main("-DebugLog", 0);
+        window = Main({"-DebugLog"}, 0);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(probe.seen);
@@ -123,15 +139,47 @@ TEST_F(StartupTest, LoadCompleteGoesToTickedRowsAfterShowingAndBeforeArguments) 
     }
 }
 
+// The program itself, started from a shell with names that Qt would take for its own options
+// ("-reverse", "-style" with the name after it) and that hold quotes and accents: after "--"
+// every name comes through as it was given, and no box stands in the way of the start.
+TEST_F(StartupTest, TheProgramTakesEveryNameAfterTheDoubleDashAsGiven) {
+    testing::TempFolder work;
+    const std::vector<std::string> names = {"-reverse", "-style", "say \"hi\" ñ.txt"};
+    for (const std::string& name : names) work.Write(name, "x");
+    std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\"", work.Path(),
+                                     KB_PROGRAM, "-debuglog", "--"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    const pid_t pid = platform::StartProcess(argv);
+    ASSERT_GT(pid, 0);
+    const std::string logFile = home.File("KxDebugLog.txt");
+    bool started = false;
+    for (int i = 0; i < 300 && !started; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string log = testing::ReadAll(logFile);
+        started = log.find("Main() finished successfully") != std::string::npos;
+    }
+    ::kill(pid, SIGTERM);
+    if (!platform::WaitProcess(pid, 10000)) {
+        ::kill(pid, SIGKILL);
+        platform::WaitProcess(pid, -1);
+    }
+    ASSERT_TRUE(started) << testing::ReadAll(logFile);
+    const std::vector<std::string> log = LogLines();
+    const std::string line =
+        "Filename parameters after processing....-- -reverse -style \"say \"hi\" ñ.txt\"";
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end())
+        << testing::ReadAll(logFile);
+}
+
 TEST_F(StartupTest, VersionIsRewrittenAndNoLogWithoutTheSwitch) {
     std::string old = "3.9.0";
     RegWriteString(platform::HKEY_CURRENT_USER, "Software\\Tarnwolde Kestrelbinder\\Installation",
                    "Version", old);
     // No "Plugins" folder at all: the program starts without plug-ins.
-    auto window = Main("some file.bin", 0);
+    auto window = Main({"some file.bin"}, 0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Plugins().PluginList.Count(), 0);
-    EXPECT_EQ(ProgramCommandLine, "some file.bin");
+    EXPECT_EQ(ProgramArguments, std::vector<std::string>{"some file.bin"});
     window->close();
     window.reset();
     EXPECT_TRUE(LogLines().empty());

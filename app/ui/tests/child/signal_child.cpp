@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     kb::QtDialogs dialogs;
     kb::SetDialogs(&dialogs);
 
-    std::unique_ptr<kb::frmMain> window = kb::Main("", 0);
+    std::unique_ptr<kb::frmMain> window = kb::Main({}, 0);
     shown = window.get();
     window->Splitter().SegmentSize = 16384;
     kb::OptGenFrame* gen = window->Options().fOptGen_;
