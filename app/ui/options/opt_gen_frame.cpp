@@ -76,7 +76,8 @@ OptGenFrame::OptGenFrame(QWidget* parent) : QFrame(parent) {
     segLabel->setBuddy(sldOptGenSegSize_);
     lblOptGenSegSizeAmount_ = Named<QLabel>(segments, "lblOptGenSegSizeAmount");
     lblOptGenSegSizeAmount_->setMinimumWidth(Twips(900));
-    cmdOptGenSegSizeDescription_ = Named<QPushButton>(segments, "cmdOptGenSegSizeDescription", "E&xplain");
+    cmdOptGenSegSizeDescription_ =
+        Named<QPushButton>(segments, "cmdOptGenSegSizeDescription", "E&xplain");
     auto* segRow = new QHBoxLayout(segments);
     segRow->addWidget(segLabel);
     segRow->addWidget(sldOptGenSegSize_, 1);

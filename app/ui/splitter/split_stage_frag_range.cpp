@@ -79,7 +79,8 @@ SplitStageFragRange::SplitStageFragRange(QWidget* parent) : QFrame(parent) {
     optMakeAllFrags_ = Named<QRadioButton>(settings, "optMakeAllFrags", "Generate &all fragments");
     optMakeSingleFragment_ =
         Named<QRadioButton>(settings, "optMakeSingleFragment", "Generate only &one fragment:");
-    optMakeRangeFragments_ = Named<QRadioButton>(settings, "optMakeRangeFragments", "Generate ran&ge:");
+    optMakeRangeFragments_ =
+        Named<QRadioButton>(settings, "optMakeRangeFragments", "Generate ran&ge:");
     optMakeAllFrags_->setChecked(true);
     auto* single = new PieceNumberBox(settings, "udSingleFragToCreate", "txtSingleFragToCreate",
                                     "Piece to make");

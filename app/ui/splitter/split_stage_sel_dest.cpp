@@ -25,7 +25,8 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
     optSplitToFolder_ = Named<QRadioButton>(this, "optSplitToFolder",
                                             "Save all fragments in the &selected folder");
     optSplitToDisks_ = Named<QRadioButton>(
-        this, "optSplitToDisks", "Save fragments across several different dis&ks in the selected drive");
+        this, "optSplitToDisks",
+        "Save fragments across several different dis&ks in the selected drive");
     optSplitToFolder_->setChecked(true);
     drvFragDest_ = Named<DriveList>(this, "drvFragDest");
     drvFragDest_->setAccessibleName("Destination drive");
@@ -35,7 +36,8 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
     cmdFragDestMyDocs_ = PictureButton(this, "cmdFragDestMyDocs", icons::Place::Documents, "My Documents");
     cmdFragDestDesktop_ = PictureButton(this, "cmdFragDestDesktop", icons::Place::Desktop, "Desktop");
     chkUseFreespaceInstead_ = Named<QCheckBox>(
-        this, "chkUseFreespaceInstead", "&Use 1st disk's freespace instead of totalspace for fragsize");
+        this, "chkUseFreespaceInstead",
+        "&Use 1st disk's freespace instead of totalspace for fragsize");
     auto* info = Named<QGroupBox>(this, "fSplitDestDriveInfo", "Drive");
     lblSplitDestDriveInfo_ =
         Named<QLabel>(info, "lblSplitDestDriveInfo", "Unable to display drive information");

@@ -47,9 +47,10 @@ QString AccessKey(const QString& caption) {
     return {};
 }
 
-// The access keys of what a user sees in the window, each with the controls that carry it,
-// and the faults found on the way: an option or button without a key, or a label whose key
-// leads nowhere.
+// The access keys of what a user sees in the window, and of the controls the page shown there
+// shows in some other state (hidden on their own in a visible frame), each with the controls
+// that carry it, and the faults found on the way: an option or button without a key, or a
+// label whose key leads nowhere.
 struct Keys {
     std::map<QString, std::vector<std::string>> owners;
     std::vector<std::string> faults;
@@ -67,13 +68,17 @@ Keys VisibleKeys(QWidget& window) {
             keys.faults.push_back("no access key: " + name);
     };
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisible()) continue;
+        const bool shown =
+            w->isVisible() || (w->isHidden() && w->parentWidget()->isVisible() &&
+                               qobject_cast<QAbstractButton*>(w) != nullptr);
+        if (!shown || w->window() != &window) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (!b->text().isEmpty()) add(b->text(), b, true);
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (AccessKey(l->text()).isEmpty()) continue;
             if (l->buddy() == nullptr)
-                keys.faults.push_back("label with a key and no buddy: " + l->objectName().toStdString());
+                keys.faults.push_back("label with a key and no buddy: " +
+                                      l->objectName().toStdString());
             add(l->text(), l, false);
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             add(g->title(), g, false);
@@ -88,9 +93,10 @@ class KeyboardTest : public testing::SplitterWindowTest {
 protected:
     // The one stage frame shown.
     std::string Shown() {
-        for (const char* name : {"fSplitStageIntro", "fSplitStageSelectSourceSingle",
-                                 "fSplitStageSelectSourceMulti", "fSplitStageCmpEnc",
-                                 "fSplitStageSelDest", "fSplitStageFragSize", "fSplitStageFragRange"})
+        for (const char* name :
+             {"fSplitStageIntro", "fSplitStageSelectSourceSingle", "fSplitStageSelectSourceMulti",
+              "fSplitStageCmpEnc", "fSplitStageSelDest", "fSplitStageFragSize",
+              "fSplitStageFragRange"})
             if (Child(name)->isVisible()) return name;
         return "";
     }
