@@ -22,8 +22,8 @@ QPointer<QMainWindow>& Window() {
     return window;
 }
 
-// A window of its own with the topic as its document, so that screen readers read the topic as
-// a document in a window, not as one long label.
+// A window of its own with the topic as its document: screen readers then read the topic as a
+// document in a window, which they let the user move through line by line.
 QTextBrowser& EnsureWindow() {
     QPointer<QMainWindow>& w = Window();
     if (w.isNull()) {
