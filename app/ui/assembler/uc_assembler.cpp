@@ -46,13 +46,14 @@ ucAssembler::ucAssembler(QWidget* parent, WizardWindows* windows, PluginHost& pl
     BuildDestPage();
     BuildRunPage();
 
-    cmdHelp_ = Named<QPushButton>(this, "cmdHelp", "Help");
-    cmdReset_ = Named<QPushButton>(this, "cmdReset", "Reset");
-    cmdBack_ = Named<QPushButton>(this, "cmdBack", "<< Previous");
-    cmdNext_ = Named<QPushButton>(this, "cmdNext", "Next >>");
+    cmdHelp_ = Named<QPushButton>(this, "cmdHelp", "&Help");
+    cmdReset_ = Named<QPushButton>(this, "cmdReset", "&Reset");
+    cmdBack_ = Named<QPushButton>(this, "cmdBack", "<< &Previous");
+    cmdNext_ = Named<QPushButton>(this, "cmdNext", "&Next >>");
     cmdBack_->setEnabled(false);
     cmdNext_->setEnabled(false);
     cmdNext_->setDefault(true);
+    ReturnPresses(this, cmdNext_);
     connect(cmdHelp_, &QPushButton::clicked, this, &ucAssembler::cmdHelp_Click);
     connect(cmdReset_, &QPushButton::clicked, this, &ucAssembler::cmdReset_Click);
     connect(cmdBack_, &QPushButton::clicked, this, &ucAssembler::cmdBack_Click);
@@ -91,7 +92,7 @@ void ucAssembler::BuildWelcomePage() {
     txtCurrentSetInfo_->setReadOnly(true);
     txtCurrentSetInfo_->setAccessibleName("Chosen set");
     cmdSelectSrcToAssemble_ =
-        Named<QPushButton>(fWelcome_, "cmdSelectSrcToAssemble", "Select set to assemble");
+        Named<QPushButton>(fWelcome_, "cmdSelectSrcToAssemble", "&Select set to assemble");
     connect(cmdSelectSrcToAssemble_, &QPushButton::clicked, this,
             &ucAssembler::cmdSelectSrcToAssemble_Click);
     auto* wand = Named<QLabel>(fWelcome_, "imgAssWizWand");
@@ -120,9 +121,9 @@ void ucAssembler::BuildDestPage() {
     dirAssDest_ = new FolderList(fSelectDest_);
     dirAssDest_->setObjectName("dirAssDest");
     dirAssDest_->setAccessibleName("Destination folder");
-    cmdAssDestMkdir_ = Named<QPushButton>(fSelectDest_, "cmdAssDestMkdir", "New Folder");
-    cmdAssDestDesktop_ = Named<QPushButton>(fSelectDest_, "cmdAssDestDesktop", "Desktop");
-    cmdAssDestMyDocs_ = Named<QPushButton>(fSelectDest_, "cmdAssDestMyDocs", "My Documents");
+    cmdAssDestMkdir_ = Named<QPushButton>(fSelectDest_, "cmdAssDestMkdir", "Ne&w Folder");
+    cmdAssDestDesktop_ = Named<QPushButton>(fSelectDest_, "cmdAssDestDesktop", "Desk&top");
+    cmdAssDestMyDocs_ = Named<QPushButton>(fSelectDest_, "cmdAssDestMyDocs", "&My Documents");
     connect(drvAssDest_, &DriveList::DriveChanged, this, &ucAssembler::drvAssDest_Change);
     connect(dirAssDest_, &FolderList::ChosenChanged, this, &ucAssembler::dirAssDest_Change);
     connect(cmdAssDestMkdir_, &QPushButton::clicked, this, &ucAssembler::cmdAssDestMkdir_Click);
@@ -134,8 +135,12 @@ void ucAssembler::BuildDestPage() {
     side->addWidget(cmdAssDestDesktop_);
     side->addWidget(cmdAssDestMyDocs_);
     side->addStretch(1);
+    auto* drive = new QHBoxLayout;
+    drive->addWidget(Caption(fSelectDest_, "lblAssDestDrive", "&Drive:", drvAssDest_));
+    drive->addWidget(drvAssDest_, 1);
     auto* lists = new QVBoxLayout;
-    lists->addWidget(drvAssDest_);
+    lists->addLayout(drive);
+    lists->addWidget(Caption(fSelectDest_, "lblAssDestFolder", "F&older:", dirAssDest_));
     lists->addWidget(dirAssDest_, 1);
     auto* middle = new QHBoxLayout;
     middle->addLayout(lists, 1);

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -15,26 +17,32 @@ namespace kb {
 
 namespace {
 
-QPointer<QTextBrowser>& Window() {
-    static QPointer<QTextBrowser> window;
+QPointer<QMainWindow>& Window() {
+    static QPointer<QMainWindow> window;
     return window;
 }
 
+// A window of its own with the topic as its document: screen readers then read the topic as a
+// document in a window, which they let the user move through line by line.
 QTextBrowser& EnsureWindow() {
-    QPointer<QTextBrowser>& w = Window();
+    QPointer<QMainWindow>& w = Window();
     if (w.isNull()) {
-        w = new QTextBrowser;
+        w = new QMainWindow;
         w->setObjectName("HelpWindow");
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle("Kestrelbinder Help");
         w->setWindowIcon(icons::Icon(icons::Kind::App));
-        w->setOpenExternalLinks(true);
-        w->setSearchPaths({QString::fromStdString(HelpFolder())});
-        w->document()->setDocumentMargin(14);
+        auto* document = Named<QTextBrowser>(w.data(), "HelpDocument");
+        document->setAccessibleName("Help topic");
+        document->setOpenExternalLinks(true);
+        document->setSearchPaths({QString::fromStdString(HelpFolder())});
+        document->document()->setDocumentMargin(14);
+        w->setCentralWidget(document);
+        new QShortcut(QKeySequence(Qt::Key_Escape), w, w.data(), &QWidget::close);
         w->resize(560, 480);
         FitToScreen(*w);
     }
-    return *w;
+    return *static_cast<QTextBrowser*>(w->centralWidget());
 }
 
 void Show(const std::string& page, const std::string& what) {
@@ -49,9 +57,10 @@ void Show(const std::string& page, const std::string& what) {
                   " is not installed.</p><p>It was looked for at <code>" + path.toHtmlEscaped() +
                   "</code>. Reinstalling Kestrelbinder puts the help pages back.</p>");
     }
-    w.show();
-    w.raise();
-    w.activateWindow();
+    QWidget* window = w.window();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace
@@ -61,7 +70,12 @@ std::string HelpFolder() {
     return (folder == "/" ? "" : folder) + "/Help";
 }
 
-QTextBrowser* HelpWindow() { return Window().data(); }
+QWidget* HelpWindow() { return Window().data(); }
+
+QTextBrowser* HelpDocument() {
+    QMainWindow* w = Window().data();
+    return w == nullptr ? nullptr : static_cast<QTextBrowser*>(w->centralWidget());
+}
 
 void ShowHelpTopic(int topic) {
     Show(std::to_string(topic) + ".html", "topic " + std::to_string(topic));

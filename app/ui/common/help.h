@@ -6,6 +6,7 @@
 #include <string>
 
 class QTextBrowser;
+class QWidget;
 
 namespace kb {
 
@@ -16,7 +17,10 @@ void ShowHelpContents();
 
 // The folder the topics are read from.
 std::string HelpFolder();
-// The help window, created on first use (nullptr before); tests read what it shows.
-QTextBrowser* HelpWindow();
+// The help window, created on first use (nullptr before): a window of its own, closed by
+// Escape, holding the topic as a read-only document.
+QWidget* HelpWindow();
+// The document of the help window (nullptr before it exists); tests read what it shows.
+QTextBrowser* HelpDocument();
 
 }  // namespace kb

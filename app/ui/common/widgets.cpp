@@ -1,9 +1,13 @@
 #include "app/ui/common/widgets.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -16,6 +20,35 @@ namespace {
 // The layout's twips are drawn a little larger than the classic 15 twips to the pixel, so
 // that texts stay readable on today's screens.
 constexpr double kTwipsPerPixel = 12.0;
+
+// Key events a focused control leaves unused travel up to its page, where this filter meets
+// them.
+class ReturnKey : public QObject {
+public:
+    ReturnKey(QWidget* page, QPushButton* button) : QObject(page), page_(page), button_(button) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != page_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (const auto* box = qobject_cast<QLineEdit*>(focus); box != nullptr && !box->isReadOnly())
+            return true;
+        // An option or check box is no button of its own: Return goes on past it.
+        auto* own = qobject_cast<QAbstractButton*>(focus);
+        QAbstractButton* pressed = own != nullptr && !own->isCheckable() ? own : button_;
+        if (pressed->isVisible() && pressed->isEnabled()) pressed->click();
+        return true;
+    }
+
+private:
+    QWidget* page_;
+    QPushButton* button_;
+};
 
 }  // namespace
 
@@ -47,6 +80,20 @@ void PasswordBox(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
     box->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
 }
+
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, QWidget* control) {
+    auto* l = Named<QLabel>(parent, name, text);
+    l->setBuddy(control);
+    return l;
+}
+
+QString WithAccessKey(QString caption, QChar letter) {
+    const qsizetype at = caption.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at >= 0) caption.insert(at, '&');
+    return caption;
+}
+
+void ReturnPresses(QWidget* page, QPushButton* button) { new ReturnKey(page, button); }
 
 QLabel* Heading(QWidget* parent, const char* name, const QString& text, double scale) {
     auto* l = Named<QLabel>(parent, name, text);

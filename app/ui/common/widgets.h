@@ -15,6 +15,7 @@
 class QGridLayout;
 class QLayout;
 class QLineEdit;
+class QPushButton;
 
 namespace kb {
 
@@ -39,6 +40,19 @@ QFrame* Frame(QWidget* parent, const char* name);
 // Makes a text box hide what is typed, showing "*" for each character whatever the style's own
 // mask is.
 void PasswordBox(QLineEdit* box);
+
+// A label that names `control`: screen readers speak it as what the control is for, and its
+// access key moves the focus to the control.
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, QWidget* control);
+
+// The caption with its first `letter` (either case) marked as its access key; a caption without
+// the letter is returned as it is.
+QString WithAccessKey(QString caption, QChar letter);
+
+// Has Return or Enter that no control of `page` took for itself press `button`, as a dialog
+// presses its default button. A focused push button takes the key for itself, as in a dialog;
+// a text box keeps it, as Enter there is the confirmation of its typed value.
+void ReturnPresses(QWidget* page, QPushButton* button);
 
 // A bold, word-wrapped label, its font scaled from the window's.
 QLabel* Heading(QWidget* parent, const char* name, const QString& text, double scale = 1.25);

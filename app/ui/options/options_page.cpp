@@ -22,9 +22,9 @@ OptionsPage::OptionsPage(QWidget* parent, PluginHost& plugins) : QFrame(parent) 
     setObjectName("fOptPanel");
     setFrameShape(QFrame::NoFrame);
     OptTabs_ = Named<QTabBar>(this, "OptTabs");
-    OptTabs_->addTab("General");
+    OptTabs_->addTab("&General");
     OptTabs_->setTabData(0, QString("General"));
-    OptTabs_->addTab("Plugins");
+    OptTabs_->addTab("&Plugins");
     OptTabs_->setTabData(1, QString("Plugins"));
     OptTabs_->setExpanding(false);
     OptTabs_->setTabIcon(0, icons::Icon(icons::Kind::Configure));

@@ -42,9 +42,10 @@ PluginManFrame::PluginManFrame(QWidget* parent, PluginHost& plugins)
     : QFrame(parent), plugins_(plugins), flow_(std::make_unique<PluginManagerFlow>(plugins)) {
     setObjectName("fPluginMan");
     setFrameShape(QFrame::NoFrame);
-    auto* installed = Named<QLabel>(this, "lblPluginManInstalled", "Installed Plug-ins...");
+    auto* installed = Named<QLabel>(this, "lblPluginManInstalled", "&Installed Plug-ins...");
     PluginList_ = Named<QTreeWidget>(this, "PluginList");
     PluginList_->setAccessibleName("Installed plug-ins");
+    installed->setBuddy(PluginList_);
     PluginList_->setHeaderLabels({"Name", "Type", "Compatibility"});
     PluginList_->setRootIsDecorated(false);
     PluginList_->setIconSize(QSize(16, 16));
@@ -80,9 +81,9 @@ PluginManFrame::PluginManFrame(QWidget* parent, PluginHost& plugins)
 PluginManFrame::~PluginManFrame() { plugins_.PluginList.onChanged = nullptr; }
 
 void PluginManFrame::BuildButtons() {
-    cmdAddPlugin_ = Named<QPushButton>(this, "cmdAddPlugin", "Add New");
-    cmdDelPlugin_ = Named<QPushButton>(this, "cmdDelPlugin", "Remove");
-    cmdConfigPlugin_ = Named<QPushButton>(this, "cmdConfigPlugin", "Configure");
+    cmdAddPlugin_ = Named<QPushButton>(this, "cmdAddPlugin", "Add &New");
+    cmdDelPlugin_ = Named<QPushButton>(this, "cmdDelPlugin", "Re&move");
+    cmdConfigPlugin_ = Named<QPushButton>(this, "cmdConfigPlugin", "Con&figure");
     connect(cmdAddPlugin_, &QPushButton::clicked, this, &PluginManFrame::cmdAddPlugin_Click);
     connect(cmdDelPlugin_, &QPushButton::clicked, this, &PluginManFrame::cmdDelPlugin_Click);
     connect(cmdConfigPlugin_, &QPushButton::clicked, this, &PluginManFrame::cmdConfigPlugin_Click);

@@ -20,8 +20,8 @@ SplitStageCmpEnc::SplitStageCmpEnc(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     auto* heading = Heading(this, "lblSplitCmpEncTitle", "How should the pieces be made?", 1.1);
     auto* format = Named<QGroupBox>(this, "fFileFormatting", "Piece format");
-    const char* captions[] = {"Enable special formatting to allow additional features",
-                              "Disable formatting to allow assembly by other programs or scripts"};
+    const char* captions[] = {"&Enable special formatting to allow additional features",
+                              "&Disable formatting to allow assembly by other programs or scripts"};
     auto* formatBox = new QVBoxLayout(format);
     for (int i = 0; i < 2; ++i) {
         optFileFormatting_[i] = Named<QRadioButton>(format, "optFileFormatting", captions[i]);
@@ -31,12 +31,12 @@ SplitStageCmpEnc::SplitStageCmpEnc(QWidget* parent) : QFrame(parent) {
     optFileFormatting_[0]->setChecked(true);
 
     auto* options = Named<QGroupBox>(this, "fCmpEncOptions", "Compression and protection");
-    chkUseCompression_ = Named<QCheckBox>(options, "chkUseCompression", "Enable compression");
-    chkUseEnc_ = Named<QCheckBox>(options, "chkUseEnc", "Password-protect");
+    chkUseCompression_ = Named<QCheckBox>(options, "chkUseCompression", "Enable &compression");
+    chkUseEnc_ = Named<QCheckBox>(options, "chkUseEnc", "Password-pro&tect");
     cmbEncryptionType_ = Named<QComboBox>(options, "cmbEncryptionType");
     cmbEncryptionType_->setAccessibleName("Encryption type");
     cmbEncryptionType_->setMinimumWidth(Twips(2400));
-    auto* pwLabel = Named<QLabel>(options, "lblPassword", "Password:");
+    auto* pwLabel = Named<QLabel>(options, "lblPassword", "Pass&word:");
     txtPassword_ = Named<QLineEdit>(options, "txtPassword");
     PasswordBox(txtPassword_);
     txtPassword_->setAccessibleName("Password");

@@ -76,10 +76,11 @@ SplitStageFragRange::SplitStageFragRange(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     QFrame* settings = Frame(this, "fSplitStageExtraOptsFragSettings");
     lblFragRangeIntro_ = Heading(settings, "lblFragRangeIntro", "", 1.0);
-    optMakeAllFrags_ = Named<QRadioButton>(settings, "optMakeAllFrags", "Generate all fragments");
+    optMakeAllFrags_ = Named<QRadioButton>(settings, "optMakeAllFrags", "Generate &all fragments");
     optMakeSingleFragment_ =
-        Named<QRadioButton>(settings, "optMakeSingleFragment", "Generate only one fragment:");
-    optMakeRangeFragments_ = Named<QRadioButton>(settings, "optMakeRangeFragments", "Generate range:");
+        Named<QRadioButton>(settings, "optMakeSingleFragment", "Generate only &one fragment:");
+    optMakeRangeFragments_ =
+        Named<QRadioButton>(settings, "optMakeRangeFragments", "Generate ran&ge:");
     optMakeAllFrags_->setChecked(true);
     auto* single = new PieceNumberBox(settings, "udSingleFragToCreate", "txtSingleFragToCreate",
                                     "Piece to make");
@@ -105,13 +106,14 @@ SplitStageFragRange::SplitStageFragRange(QWidget* parent) : QFrame(parent) {
     grid->setColumnStretch(4, 1);
 
     QFrame* extra = Frame(this, "fSplitStageExtraOptsAutoAss");
-    auto* extraTitle = Heading(extra, "lblExtraFiles", "Extra Files", 1.0);
+    auto* extraTitle = Heading(extra, "lblExtraFiles", "&Extra Files", 1.0);
     optExtraFilesOn_ = Named<QRadioButton>(
-        extra, "optExtraFilesOn", "Generate scripts or other additional files using plug-ins");
-    optExtraFilesNothing_ = Named<QRadioButton>(extra, "optExtraFilesNothing", "Disabled");
+        extra, "optExtraFilesOn", "Generate &scripts or other additional files using plug-ins");
+    optExtraFilesNothing_ = Named<QRadioButton>(extra, "optExtraFilesNothing", "D&isabled");
     optExtraFilesNothing_->setChecked(true);
     lvExtraFilesList_ = Named<QTreeWidget>(extra, "lvExtraFilesList");
     lvExtraFilesList_->setAccessibleName("Extra file generators");
+    extraTitle->setBuddy(lvExtraFilesList_);
     lvExtraFilesList_->setHeaderHidden(true);
     lvExtraFilesList_->setRootIsDecorated(false);
     auto* extraBox = new QVBoxLayout(extra);

@@ -48,20 +48,20 @@ SplitStageFragSize::SplitStageFragSize(QWidget* parent) : QFrame(parent) {
 
 QWidget* SplitStageFragSize::BuildSizes() {
     auto* sizes = Named<QGroupBox>(this, "fFragSizeOptions", "Piece size");
-    optPresetSize_ = Named<QRadioButton>(sizes, "optPresetSize", "Preset:");
+    optPresetSize_ = Named<QRadioButton>(sizes, "optPresetSize", "Pre&set:");
     cmbPreset_ = Named<QComboBox>(sizes, "cmbPreset");
     cmbPreset_->setAccessibleName("Preset size");
-    optCustomSize_ = Named<QRadioButton>(sizes, "optCustomSize", "Custom:");
+    optCustomSize_ = Named<QRadioButton>(sizes, "optCustomSize", "C&ustom:");
     txtCustomSize_ = Named<QLineEdit>(sizes, "txtCustomSize", "100");
     txtCustomSize_->setAccessibleName("Custom size");
     cmbCustSizeUnits_ = Named<QComboBox>(sizes, "cmbCustSizeUnits");
     cmbCustSizeUnits_->setAccessibleName("Custom size unit");
     for (const SizeUnitEntry& u : kSizeUnits) cmbCustSizeUnits_->addItem(u.caption);
     cmbCustSizeUnits_->setCurrentIndex(-1);
-    optFillDisk_ = Named<QRadioButton>(sizes, "optFillDisk", "Fill Disk");
+    optFillDisk_ = Named<QRadioButton>(sizes, "optFillDisk", "&Fill Disk");
     chkFormatWhenFillingDisk_ =
-        Named<QCheckBox>(sizes, "chkFormatWhenFillingDisk", "remove existing contents");
-    optCustomNumPieces_ = Named<QRadioButton>(sizes, "optCustomNumPieces", "Split into:");
+        Named<QCheckBox>(sizes, "chkFormatWhenFillingDisk", "re&move existing contents");
+    optCustomNumPieces_ = Named<QRadioButton>(sizes, "optCustomNumPieces", "Spl&it into:");
     txtCustomNumPieces_ = Named<QLineEdit>(sizes, "txtCustomNumPieces");
     txtCustomNumPieces_->setAccessibleName("Number of pieces");
     auto* pieces = Named<QLabel>(sizes, "lblCustomNumPiecesUnit", "pieces");
@@ -98,7 +98,7 @@ QWidget* SplitStageFragSize::BuildSizes() {
 
 QWidget* SplitStageFragSize::BuildNaming() {
     auto* naming = Named<QGroupBox>(this, "fFragNaming", "Piece names");
-    auto* tmplLabel = Named<QLabel>(naming, "lblFragNamingTemplate", "Template:");
+    auto* tmplLabel = Named<QLabel>(naming, "lblFragNamingTemplate", "&Template:");
     txtFragNamingTemplate_ = Named<QLineEdit>(naming, "txtFragNamingTemplate");
     txtFragNamingTemplate_->setAccessibleName("Piece name template");
     tmplLabel->setBuddy(txtFragNamingTemplate_);
@@ -139,7 +139,8 @@ void SplitStageFragSize::Load(const SplitFragSizeSettings& s) {
     SetText(txtCustomNumPieces_, s.numPieces);
     chkFirstOverride_->setChecked(s.firstOverride);
     chkFirstOverride_->setEnabled(s.firstOverrideEnabled);
-    chkFirstOverride_->setText(QString::fromStdString(s.firstOverrideCaption));
+    // Both of its captions hold a "d", which no other control of the stage has as its key.
+    chkFirstOverride_->setText(WithAccessKey(QString::fromStdString(s.firstOverrideCaption), 'd'));
     SetText(txtFirstFragSize_, s.firstSize);
     SetItems(cmbFirstFragSizeUnits_, s.firstUnits, s.firstUnit);
     SetText(txtFragNamingTemplate_, s.namingTemplate);

@@ -17,9 +17,9 @@ SplitStageIntro::SplitStageIntro(QWidget* parent) : QFrame(parent) {
                           1.1);
     auto* question = Named<QLabel>(this, "lblSplitWizWhat", "What would you like to split?");
     optSplitSingleFile_ = Named<QRadioButton>(this, "optSplitSingleFile",
-                                              "Just split a single file (>1GB compatible)");
+                                              "Just split a &single file (>1GB compatible)");
     optSplitMultiFile_ = Named<QRadioButton>(
-        this, "optSplitMultiFile", "Split multiple files or split entire folders (<1GB only)");
+        this, "optSplitMultiFile", "Split &multiple files or split entire folders (<1GB only)");
     optSplitSingleFile_->setChecked(true);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(Twips(240), Twips(120), Twips(120), 0);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
@@ -22,9 +23,10 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
     auto* heading = Heading(this, "lblSplitDestTitle",
                             "Where would you like to save the pieces of the original file?", 1.1);
     optSplitToFolder_ = Named<QRadioButton>(this, "optSplitToFolder",
-                                            "Save all fragments in the selected folder");
+                                            "Save all fragments in the &selected folder");
     optSplitToDisks_ = Named<QRadioButton>(
-        this, "optSplitToDisks", "Save fragments across several different disks in the selected drive");
+        this, "optSplitToDisks",
+        "Save fragments across several different dis&ks in the selected drive");
     optSplitToFolder_->setChecked(true);
     drvFragDest_ = Named<DriveList>(this, "drvFragDest");
     drvFragDest_->setAccessibleName("Destination drive");
@@ -34,7 +36,8 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
     cmdFragDestMyDocs_ = PictureButton(this, "cmdFragDestMyDocs", icons::Place::Documents, "My Documents");
     cmdFragDestDesktop_ = PictureButton(this, "cmdFragDestDesktop", icons::Place::Desktop, "Desktop");
     chkUseFreespaceInstead_ = Named<QCheckBox>(
-        this, "chkUseFreespaceInstead", "Use 1st disk's freespace instead of totalspace for fragsize");
+        this, "chkUseFreespaceInstead",
+        "&Use 1st disk's freespace instead of totalspace for fragsize");
     auto* info = Named<QGroupBox>(this, "fSplitDestDriveInfo", "Drive");
     lblSplitDestDriveInfo_ =
         Named<QLabel>(info, "lblSplitDestDriveInfo", "Unable to display drive information");
@@ -46,14 +49,18 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
     buttons->addWidget(cmdFragDestMyDocs_);
     buttons->addWidget(cmdFragDestDesktop_);
     buttons->addStretch(1);
+    auto* drive = new QHBoxLayout;
+    drive->addWidget(Caption(this, "lblFragDestDrive", "&Drive:", drvFragDest_));
+    drive->addWidget(drvFragDest_, 1);
     auto* places = new QGridLayout;
-    places->addWidget(drvFragDest_, 0, 0);
-    places->addWidget(dirFragDest_, 1, 0);
-    places->addLayout(buttons, 0, 1, 2, 1);
-    places->addWidget(info, 0, 2, 2, 1);
+    places->addLayout(drive, 0, 0);
+    places->addWidget(Caption(this, "lblFragDestFolder", "F&older:", dirFragDest_), 1, 0);
+    places->addWidget(dirFragDest_, 2, 0);
+    places->addLayout(buttons, 0, 1, 3, 1);
+    places->addWidget(info, 0, 2, 3, 1);
     places->setColumnStretch(0, 3);
     places->setColumnStretch(2, 2);
-    places->setRowStretch(1, 1);
+    places->setRowStretch(2, 1);
 
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(Twips(120), Twips(60), Twips(60), 0);

@@ -44,7 +44,7 @@ std::string WithoutTrailingSlash(std::string path) {
 SplitStageSourceMulti::SplitStageSourceMulti(QWidget* parent) : QFrame(parent) {
     setObjectName("fSplitStageSelectSourceMulti");
     setFrameShape(QFrame::NoFrame);
-    auto* nameLabel = Named<QLabel>(this, "lblSeriesName", "Series name:");
+    auto* nameLabel = Named<QLabel>(this, "lblSeriesName", "S&eries name:");
     txtSeriesName_ = Named<QLineEdit>(this, "txtSeriesName", "SeriesName");
     txtSeriesName_->setAccessibleName("Series name");
     txtSeriesName_->setProperty("Tag", QString("0"));
@@ -58,10 +58,10 @@ SplitStageSourceMulti::SplitStageSourceMulti(QWidget* parent) : QFrame(parent) {
     // Rows carry nothing out: a drag would hand other programs paths they could move away.
     SplitList_->setDragEnabled(false);
     SplitList_->setDragDropMode(QAbstractItemView::NoDragDrop);
-    cmdSplitListAddFile_ = Named<QPushButton>(this, "cmdSplitListAddFile", "Add File");
-    cmdSplitListAddFolder_ = Named<QPushButton>(this, "cmdSplitListAddFolder", "Add Folder");
-    cmdSplitListRemove_ = Named<QPushButton>(this, "cmdSplitListRemove", "Remove");
-    cmdSplitListRemoveAll_ = Named<QPushButton>(this, "cmdSplitListRemoveAll", "Remove All");
+    cmdSplitListAddFile_ = Named<QPushButton>(this, "cmdSplitListAddFile", "Add &File");
+    cmdSplitListAddFolder_ = Named<QPushButton>(this, "cmdSplitListAddFolder", "Add F&older");
+    cmdSplitListRemove_ = Named<QPushButton>(this, "cmdSplitListRemove", "Re&move");
+    cmdSplitListRemoveAll_ = Named<QPushButton>(this, "cmdSplitListRemoveAll", "Remove &All");
     cmdSplitListRemove_->setEnabled(false);
     cmdSplitListRemoveAll_->setEnabled(false);
     BuildInfoFrames();
@@ -81,7 +81,7 @@ void SplitStageSourceMulti::BuildInfoFrames() {
     lblToSplitSummary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cmdfSplitPanelFileListSummaryCalcFolderSizes_ = Named<QPushButton>(
         fSplitPanelFileListSummary_, "cmdfSplitPanelFileListSummaryCalcFolderSizes",
-        "Calculate folder sizes");
+        "&Calculate folder sizes");
     auto* summary = new QGridLayout(fSplitPanelFileListSummary_);
     summary->addWidget(imgSplitPanelFileListSummary_, 0, 0, Qt::AlignTop);
     summary->addWidget(lblToSplitSummary_, 0, 1);
@@ -100,7 +100,7 @@ void SplitStageSourceMulti::BuildInfoFrames() {
     lblToSplitItemDetails_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cmdfSplitPanelFileItemDetailsCalcFolderSize_ = Named<QPushButton>(
         fSplitPanelFileItemDetails_, "cmdfSplitPanelFileItemDetailsCalcFolderSize",
-        "Calculate size");
+        "Calculate si&ze");
     auto* details = new QGridLayout(fSplitPanelFileItemDetails_);
     details->addWidget(imgSplitPanelFileItemDetails_, 0, 0, Qt::AlignTop);
     details->addWidget(imgSplitPanelFolderItemDetails_, 0, 0, Qt::AlignTop);
@@ -124,8 +124,11 @@ void SplitStageSourceMulti::BuildLayout(QLabel* nameLabel) {
                            cmdSplitListRemoveAll_})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    auto* list = new QVBoxLayout;
+    list->addWidget(Caption(this, "lblSplitList", "Files and folders to &split:", SplitList_));
+    list->addWidget(SplitList_, 1);
     auto* listRow = new QHBoxLayout;
-    listRow->addWidget(SplitList_, 1);
+    listRow->addLayout(list, 1);
     listRow->addLayout(buttons);
     auto* infoRow = new QHBoxLayout;
     infoRow->addWidget(fSplitPanelFileListSummary_, 1);

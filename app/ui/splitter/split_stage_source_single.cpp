@@ -51,14 +51,19 @@ SplitStageSourceSingle::SplitStageSourceSingle(QWidget* parent) : QFrame(parent)
     buttons->addWidget(cmdSingleSplitDesktop_);
     buttons->addStretch(1);
 
+    auto* drive = new QHBoxLayout;
+    drive->addWidget(Caption(this, "lblSingleSplitDrive", "&Drive:", SingleSplitDrive_));
+    drive->addWidget(SingleSplitDrive_, 1);
     auto* lists = new QGridLayout;
-    lists->addWidget(SingleSplitDrive_, 0, 0);
-    lists->addWidget(SingleSplitFolder_, 1, 0);
-    lists->addWidget(SingleSplitFile_, 0, 1, 2, 1);
-    lists->addLayout(buttons, 0, 2, 2, 1);
+    lists->addLayout(drive, 0, 0);
+    lists->addWidget(Caption(this, "lblSingleSplitFolder", "F&older:", SingleSplitFolder_), 1, 0);
+    lists->addWidget(SingleSplitFolder_, 2, 0);
+    lists->addWidget(Caption(this, "lblSingleSplitFile", "&File:", SingleSplitFile_), 1, 1);
+    lists->addWidget(SingleSplitFile_, 2, 1);
+    lists->addLayout(buttons, 0, 2, 3, 1);
     lists->setColumnStretch(0, 1);
     lists->setColumnStretch(1, 1);
-    lists->setRowStretch(1, 1);
+    lists->setRowStretch(2, 1);
 
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(Twips(120), Twips(60), Twips(60), 0);

@@ -96,11 +96,12 @@ void SplitWizard::Build() {
     fSptProgPan_->hide();
     grid->addWidget(fSptProgPan_, 0, 0);
 
-    cmdSplitWizHelp_ = Named<QPushButton>(this, "cmdSplitWizHelp", "Help");
-    cmdSplitWizReset_ = Named<QPushButton>(this, "cmdSplitWizReset", "Reset");
-    cmdSplitWizBack_ = Named<QPushButton>(this, "cmdSplitWizBack", "<< Previous");
-    cmdSplitWizNext_ = Named<QPushButton>(this, "cmdSplitWizNext", "Next >>");
+    cmdSplitWizHelp_ = Named<QPushButton>(this, "cmdSplitWizHelp", "&Help");
+    cmdSplitWizReset_ = Named<QPushButton>(this, "cmdSplitWizReset", "&Reset");
+    cmdSplitWizBack_ = Named<QPushButton>(this, "cmdSplitWizBack", "<< &Previous");
+    cmdSplitWizNext_ = Named<QPushButton>(this, "cmdSplitWizNext", "&Next >>");
     cmdSplitWizNext_->setDefault(true);
+    ReturnPresses(this, cmdSplitWizNext_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSplitWizHelp_);
     buttons->addWidget(cmdSplitWizReset_);

@@ -53,7 +53,7 @@ TEST_F(FrontPageTest, ListsTasksOfBothKindsBelowTheProgramFolderAndTheUsersFolde
     // Help opens the contents in the help window.
     QTest::mouseClick(Page().cmdWelcomeHelp_, Qt::LeftButton);
     ASSERT_NE(HelpWindow(), nullptr);
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("index.html"));
+    EXPECT_TRUE(HelpDocument()->toPlainText().contains("index.html"));
     delete HelpWindow();
 }
 

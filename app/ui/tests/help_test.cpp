@@ -1,8 +1,11 @@
 // The help window: topics by number from the program folder, and a clear page for a topic
 // that is not installed.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QPointer>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -36,13 +39,43 @@ TEST_F(HelpTest, ShowsATopicByNumberAndSaysWhenOneIsMissing) {
     ShowHelpTopic(13);
     ASSERT_NE(HelpWindow(), nullptr);
     EXPECT_TRUE(HelpWindow()->isVisible());
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("Stage by stage"));
+    EXPECT_TRUE(HelpDocument()->toPlainText().contains("Stage by stage"));
 
     ShowHelpTopic(1002);
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("Help not available"));
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("Help/1002.html"));
+    EXPECT_TRUE(HelpDocument()->toPlainText().contains("Help not available"));
+    EXPECT_TRUE(HelpDocument()->toPlainText().contains("Help/1002.html"));
     ShowHelpContents();
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("index.html"));
+    EXPECT_TRUE(HelpDocument()->toPlainText().contains("index.html"));
+}
+
+// A screen reader meets a window holding the topic as a read-only document, and Escape closes
+// it.
+TEST_F(HelpTest, TheHelpIsAWindowWithADocumentClosedByEscape) {
+    std::filesystem::create_directories(home.File("Help"));
+    std::ofstream(home.File("Help/13.html")) << "<html><body><p>Stage by stage</p></body></html>";
+    ShowHelpTopic(13);
+    QPointer<QWidget> window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), "Kestrelbinder Help");
+    ASSERT_NE(HelpDocument(), nullptr);
+    EXPECT_EQ(HelpDocument()->window(), window);
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(HelpDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->parent()->object(), window);
+    EXPECT_TRUE(document->state().readOnly);
+    ASSERT_NE(document->textInterface(), nullptr);
+    EXPECT_TRUE(document->textInterface()
+                    ->text(0, document->textInterface()->characterCount())
+                    .contains("Stage by stage"));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    HelpDocument()->setFocus();
+    QTest::keyClick(HelpDocument(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 TEST_F(HelpTest, TheHelpWindowClosesWithTheMainWindowAndTheProgramEnds) {
@@ -131,7 +164,7 @@ TEST_F(HelpTest, TheSplitterTopicNamesEachChoiceAtTheStageThatOffersIt) {
         bool offered = false;
         for (auto* group : frame->findChildren<QGroupBox*>()) offered |= group->title() == c.caption;
         for (auto* button : frame->findChildren<QAbstractButton*>())
-            offered |= button->text() == c.caption;
+            offered |= button->text().remove(QChar(u'&')) == c.caption;
         EXPECT_TRUE(offered);
         EXPECT_NE(steps[c.stage - 1].find(c.named), std::string::npos) << steps[c.stage - 1];
     }

@@ -223,7 +223,7 @@ TEST_F(SplitWizardTest, TheOpenDialogAndResetDefaults) {
     std::ofstream(home.File("Help/13.html")) << "<p>The splitter's help</p>";
     Click("cmdSplitWizHelp");
     ASSERT_NE(HelpWindow(), nullptr);
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("The splitter's help"));
+    EXPECT_TRUE(HelpDocument()->toPlainText().contains("The splitter's help"));
     delete HelpWindow();
     Click("optSplitMultiFile");
     EXPECT_TRUE(window->SplitterWizard().Flow().SplitWizInUse);

@@ -47,7 +47,7 @@ protected:
         UiTest::TearDown();
     }
     std::string Shown() const {
-        return HelpWindow() ? HelpWindow()->toPlainText().trimmed().toStdString() : "";
+        return HelpDocument() ? HelpDocument()->toPlainText().trimmed().toStdString() : "";
     }
 };
 
