@@ -98,9 +98,10 @@ public:
     //   1. the names the own format's header stores are usable ("Unable to assemble");
     //   2. no other join writes the output ("Unfinished task in use"), which from here on is
     //      held until the resumed run ends or the resume is dropped;
-    //   3. the output is the file the task implies and still holds what the task wrote, the
-    //      series' own data up to the saved position ("Unable to resume"; an unfinished output
-    //      found longer, left by a resume stopped without saving, is cut back);
+    //   3. the output is the file the task implies, has no other name (a hard link), and
+    //      still holds what the task wrote, the series' own data up to the saved position
+    //      ("Unable to resume"; an unfinished output found longer, left by a resume stopped
+    //      without saving, is cut back). The run writes only into the file examined here;
     //   4. the task's segment size lies within `segments`, and its output can be read (both
     //      "Unable to resume": the task "cannot be resumed").
     // False after the box of the first that fails: the resume is dropped, its task file and

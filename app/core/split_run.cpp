@@ -203,10 +203,10 @@ bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
                         "Problem creating file", false) == Step::Done;
 }
 
-// A piece still to come is made anew. What stands under its name (a file the user agreed to
-// replace, or one this run made on an earlier disk) loses its name only: whatever that name
-// stands for by now, a hard link to a file of the user's say, is never written through. A
-// folder stays, and the piece then cannot be created.
+// A piece still to come is made anew. What stands under its name, which the split replaces
+// (after the user's Yes to the question about the names still to come), loses its name only:
+// whatever that name stands for by now, a hard link to a file of the user's say, is never
+// written through. A folder stays, and the piece then cannot be created.
 void SplitRun::OpenNewPiece(const std::string& path) {
     if (platform::bigfileOpen(path, kPieceSlot, "wbx") != 0) return;
     std::error_code ec;

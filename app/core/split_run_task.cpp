@@ -33,16 +33,18 @@ void SplitRun::ResumeFromTask() {
 // disks only the piece on the disk in the drive can be reached.
 void SplitRun::ReturnToTask() {
     const bool inDrive = !s_.SpanDisks || (pieceUnfinished_ && continuing_);
-    // Only the very file this run continued: its name may stand for another by now.
-    const std::string path = PiecePath(taskPiece_);
-    if (taskPieceOpened_ && inDrive && platform::bigfileOpen(path, kPieceSlot, "ab") != 0 &&
-        TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, taskPieceLength_, false)) {
-        if (s_.FileFormat() == aftTarnwolde) {
-            const int64_t at = taskPiece_ == 1 ? s_.FirstPieceHeaderLength() : 0;
-            if (platform::bigfileSetPos(kPieceSlot, at) == 0)
-                platform::bigfileWrite(kPieceRecordPlaceholder, kPieceRecordSize, kPieceSlot);
+    if (taskPieceOpened_ && inDrive) {
+        // Only the very file this run continued: its name may stand for another by now.
+        const std::string path = PiecePath(taskPiece_);
+        if (platform::bigfileOpen(path, kPieceSlot, "ab") != 0 &&
+            TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, taskPieceLength_, false)) {
+            if (s_.FileFormat() == aftTarnwolde) {
+                const int64_t at = taskPiece_ == 1 ? s_.FirstPieceHeaderLength() : 0;
+                if (platform::bigfileSetPos(kPieceSlot, at) == 0)
+                    platform::bigfileWrite(kPieceRecordPlaceholder, kPieceRecordSize, kPieceSlot);
+            }
+            platform::bigfileClose(kPieceSlot);
         }
-        platform::bigfileClose(kPieceSlot);
     }
     if (!s_.SpanDisks) {
         for (int32_t i = firstNew_; i <= lastCreated_; ++i) std::remove(PiecePath(i).c_str());
