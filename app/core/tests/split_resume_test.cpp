@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,26 +17,20 @@
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "split_fixtures.h"
+#include "split_resume_fixture.h"
 
 namespace kb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BytesIn;
+using testing::FolderBytes;
 using testing::ReadAll;
 using testing::Recorder;
 using testing::ScriptedPrompter;
+using testing::SplitResumeTest;
 using testing::Str;
 using testing::TempFolder;
-
-// Every file of a folder with its bytes.
-using FolderBytes = std::map<std::string, std::string>;
-
-FolderBytes BytesIn(const std::string& folder) {
-    FolderBytes all;
-    for (const auto& e : fs::directory_iterator(folder))
-        all[e.path().filename().string()] = ReadAll(e.path().string());
-    return all;
-}
 
 void Append(const std::string& path, const std::string& bytes) {
     std::string all = ReadAll(path) + bytes;
@@ -53,63 +46,6 @@ void FlipByte(const std::string& path, int64_t at) {
     std::fwrite(all.data(), 1, all.size(), f);
     std::fclose(f);
 }
-
-// 100000 bytes in pieces of 30000: four pieces in either format, eight chunks to a full piece.
-// The own format's piece 1 holds 29897 data bytes, the others 29988.
-class SplitResumeTest : public ::testing::Test {
-protected:
-    TempFolder dir;
-    std::string source;
-    std::string task;
-
-    void SetUp() override {
-        source = dir.Write("data.bin", testing::RandomBytes(100000, 7));
-        task = dir.File("job.uft");
-    }
-    void Configure(ActiveSplitter& s, const std::string& folder, int32_t format) {
-        fs::create_directories(dir.File(folder));
-        s.SetFileFormat(format);
-        s.SetBigFile(source);
-        s.FilenameToStore = "data.bin";
-        s.SetDestinationFolder(dir.File(folder));
-        s.SetFragmentSize(30000);
-        s.SegmentSize = 4096;
-    }
-    // The series a split of the source as it is now writes in one go.
-    FolderBytes Uninterrupted(int32_t format) {
-        ActiveSplitter s;
-        Configure(s, "whole", format);
-        EXPECT_EQ(s.Split(), 1);
-        FolderBytes pieces = BytesIn(dir.File("whole"));
-        fs::remove_all(dir.File("whole"));
-        return pieces;
-    }
-    // A split into `folder` stopped at chunk `at` and saved as the task.
-    void SaveTaskAt(const std::string& folder, int32_t format, int at) {
-        ActiveSplitter s;
-        Recorder r;
-        Configure(s, folder, format);
-        r.cancelAtInterval = at;
-        r.saveTo = task;
-        s.SetListener(&r);
-        ASSERT_EQ(s.Split(), -1);
-    }
-    // Loads the task into a new splitter and runs it, stopped at chunk `stopAt` without saving
-    // (0: not stopped).
-    int16_t Resume(int stopAt = 0, bool* completed = nullptr) {
-        ActiveSplitter s;
-        Recorder r;
-        r.cancelAtInterval = stopAt;
-        s.SetListener(&r);
-        s.SegmentSize = 4096;
-        s.SetResumeInfo(task);
-        const int16_t result = s.Split();
-        if (completed) *completed = s.LastSplitCompleted();
-        EXPECT_FALSE(s.ResumePending());
-        EXPECT_EQ(s.ResumedTask(), "");
-        return result;
-    }
-};
 
 TEST_F(SplitResumeTest, ASourceOrPieceChangedSinceTheTaskWasSavedIsRefusedBeforeAnythingIsWritten) {
     struct Case {
@@ -400,104 +336,6 @@ TEST_F(SplitResumeTest, TheTemporarySourceOfATaskIsKeptUntilTheSplitCompletes) {
     EXPECT_EQ(temps.GetTempFilePath("Archive"), source);
     temps.RemoveTempFile("Archive", true);
     EXPECT_FALSE(fs::exists(source));
-}
-
-// A resume writes only into the files its checks examined: the piece in progress swapped for a
-// hard link to a user's file after the check is refused. Under the name of a piece still to
-// come, agreed to be replaced, the piece is made anew: what stands there by then (a hard link
-// to a user's file, swapped in after the question; a fresh split's too) loses its name only.
-TEST_F(SplitResumeTest, APieceSwappedForAHardLinkIsNeverWrittenThrough) {
-    ScriptedPrompter p;
-    const FolderBytes reference = Uninterrupted(aftTarnwolde);
-    const std::string notes = dir.Write("notes.txt", "Call the plumber; buy milk and bread.\n");
-    const std::string pieces = dir.File("pieces");
-    const auto swap = [&](const std::string& piece) {
-        fs::remove(pieces + "/" + piece);
-        fs::create_hard_link(notes, pieces + "/" + piece);
-    };
-    SaveTaskAt("pieces", aftTarnwolde, 10);  // inside piece 2: pieces 3 and 4 are to come
-    const std::string saved = ReadAll(task);
-    {
-        ActiveSplitter s;
-        s.SegmentSize = 4096;
-        s.SetResumeInfo(task);
-        swap("data.002");
-        p.Answer(Answer::OK);
-        EXPECT_EQ(s.Split(), 1);
-        EXPECT_FALSE(s.LastSplitCompleted());
-    }
-    ASSERT_EQ(p.boxes.size(), 1u);
-    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-    EXPECT_EQ(p.boxes[0].text, "The unfinished task cannot be resumed: " + pieces +
-                                   "/data.002 has been replaced by another file since the task "
-                                   "was checked. The task has been kept as it was.");
-    EXPECT_EQ(ReadAll(notes), "Call the plumber; buy milk and bread.\n");
-    EXPECT_EQ(ReadAll(task), saved);
-    EXPECT_EQ(testing::FilesIn(pieces), (std::vector<std::string>{"data.001", "data.002"}));
-    fs::remove_all(pieces);
-
-    for (bool resumed : {true, false}) {
-        SCOPED_TRACE(resumed ? "resumed" : "fresh");
-        p.boxes.clear();
-        ActiveSplitter s;
-        Recorder r;
-        if (resumed) {
-            SaveTaskAt("pieces", aftTarnwolde, 10);
-            s.SegmentSize = 4096;
-            s.SetResumeInfo(task);
-        } else {
-            Configure(s, "pieces", aftTarnwolde);
-        }
-        dir.Write("pieces/data.004", "left from an earlier split");
-        // In piece 3, after the question.
-        r.onInterval = [&](int i) { if (i == 8) swap("data.004"); };
-        s.SetListener(&r);
-        p.Answer(Answer::Yes);
-        EXPECT_EQ(s.Split(), 1);
-        EXPECT_TRUE(s.LastSplitCompleted());
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Files already exist");
-        EXPECT_EQ(ReadAll(notes), "Call the plumber; buy milk and bread.\n");
-        EXPECT_TRUE(BytesIn(pieces) == reference);
-        fs::remove_all(pieces);
-    }
-}
-
-// A folder kept in hard-link snapshots (cp -al) shares the piece in progress with the
-// snapshot: the resume is refused before anything is written, and the snapshot stays as it
-// was. The piece replaced with a copy of itself, the task resumes.
-TEST_F(SplitResumeTest, APieceWithAnotherNameIsRefusedAndItsSnapshotKept) {
-    for (int32_t format : {aftTarnwolde, aftRaw}) {
-        SCOPED_TRACE(format);
-        const FolderBytes reference = Uninterrupted(format);
-        {
-            ScriptedPrompter quiet;
-            SaveTaskAt("pieces", format, 10);
-        }
-        const std::string pieces = dir.File("pieces");
-        const std::string snapshot = dir.File("snapshot");
-        ASSERT_EQ(std::system(("cp -al '" + pieces + "' '" + snapshot + "'").c_str()), 0);
-        const FolderBytes before = BytesIn(snapshot);
-        const std::string saved = ReadAll(task);
-        testing::ExpectResumeRefused(
-            task, "The unfinished task cannot be resumed: " + pieces +
-                      "/data.002 has another name as well (a hard link, as snapshot backups "
-                      "make), so writing into it would change the file under that name too. The "
-                      "task has been kept as it was; to resume it, first replace the file with a "
-                      "copy of itself.");
-        EXPECT_TRUE(BytesIn(snapshot) == before);
-        EXPECT_TRUE(BytesIn(pieces) == before);
-        EXPECT_EQ(ReadAll(task), saved);
-
-        fs::copy_file(pieces + "/data.002", dir.File("copy"));
-        fs::rename(dir.File("copy"), pieces + "/data.002");
-        ScriptedPrompter p;
-        EXPECT_EQ(Resume(), 1);
-        EXPECT_TRUE(BytesIn(pieces) == reference);
-        EXPECT_TRUE(BytesIn(snapshot) == before);
-        fs::remove_all(pieces);
-        fs::remove_all(snapshot);
-    }
 }
 
 }  // namespace
