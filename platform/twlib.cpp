@@ -116,6 +116,43 @@ int32_t bigfileLinkCount(int16_t slot) {
     return static_cast<int32_t>(st.st_nlink);
 }
 
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.links = static_cast<int64_t>(st.st_nlink);
+    return id;
+}
+
+}  // namespace
+
+bool fileIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    identity = IdentityOf(st);
+    return true;
+}
+
+bool bigfileIdentity(int16_t slot, FileIdentity& identity) {
+    Slot* s = OpenSlot(slot);
+    struct stat st {};
+    if (!s || ::fstat(s->fd, &st) != 0) return false;
+    identity = IdentityOf(st);
+    return true;
+}
+
+int32_t bigfileSetLength(int16_t slot, int64_t length) {
+    Slot* s = OpenSlot(slot);
+    if (!s || !s->forWriting || length < 0) return 1;
+    int rc;
+    do {
+        rc = ::ftruncate(s->fd, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : 1;
+}
+
 int32_t bigfileRead(void* buffer, int32_t length, int16_t slot) {
     Slot* s = OpenSlot(slot);
     if (!s || s->forWriting || length <= 0 || !buffer) return 0;

@@ -36,6 +36,28 @@ int32_t bigfileClose(int16_t slot);
 // removed while open, with its folder, say: every write then "succeeds" into nothing.
 int32_t bigfileLinkCount(int16_t slot);
 
+// Which file a name or a slot stands for: two opens of one name reached the same file only
+// when both give the same device and inode. `links` counts the file's names.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t links = 0;
+    bool SameFile(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// The identity of what `path` names, a link itself rather than what it points to; false when
+// it cannot be examined (a missing file, for instance).
+bool fileIdentity(const std::string& path, FileIdentity& identity);
+
+// The identity of the slot's file; false when the slot holds no file.
+bool bigfileIdentity(int16_t slot, FileIdentity& identity);
+
+// Cuts the slot's file, opened for writing, to `length` bytes (or extends it with zeros); the
+// slot's position stays where it is. 0 on success, non-zero on failure.
+int32_t bigfileSetLength(int16_t slot, int64_t length);
+
 // Reads up to `length` bytes at the slot's position into `buffer` and advances the position
 // by the count returned. Short reads and interrupted calls are retried, so the buffer is
 // filled unless the end of the file or an error comes first. 0 at the end of the file, on an

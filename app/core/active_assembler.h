@@ -18,6 +18,7 @@
 #include "app/core/kb_error.h"
 #include "app/core/legacy_header.h"
 #include "app/core/task_lock.h"
+#include "platform/twlib.h"
 
 namespace kb {
 
@@ -97,9 +98,10 @@ public:
     //   1. the names the own format's header stores are usable ("Unable to assemble");
     //   2. no other join writes the output ("Unfinished task in use"), which from here on is
     //      held until the resumed run ends or the resume is dropped;
-    //   3. the output is the file the task implies and still holds what the task wrote, the
-    //      series' own data up to the saved position ("Unable to resume"; an unfinished output
-    //      found longer, left by a resume stopped without saving, is cut back);
+    //   3. the output is the file the task implies, has no other name (a hard link), and
+    //      still holds what the task wrote, the series' own data up to the saved position
+    //      ("Unable to resume"; an unfinished output found longer, left by a resume stopped
+    //      without saving, is cut back). The run writes only into the file examined here;
     //   4. the task's segment size lies within `segments`, and its output can be read (both
     //      "Unable to resume": the task "cannot be resumed").
     // False after the box of the first that fails: the resume is dropped, its task file and
@@ -163,7 +165,7 @@ private:
     bool StopAsked(Run& r);
     bool OpenOutput(Run& r);
     bool CreateUnfinished(const std::string& part);
-    void PositionInPiece(Run& r, bool pending);
+    bool PositionInPiece(Run& r, bool pending);
     bool OutputIsAPiece(const Run& r, const std::string& out) const;
     bool JoinChunks(Run& r);
     bool WriteChunk(Run& r, const uint8_t* chunk, int32_t k);
@@ -194,6 +196,8 @@ private:
     TaskLock resumeLock_;
     // The pending resume's output, held from its check (MayResume) until its run takes it over.
     TaskLock outputLock_;
+    // The file that check examined: the run writes into it only.
+    platform::FileIdentity resumeOutputId_;
     AssemblerListener* listener_ = nullptr;
 };
 
@@ -213,17 +217,15 @@ bool ConfirmReplace(const std::string& path);
 enum class LongerFile { CutBack, LeaveToTheRun };
 // Whether the unfinished file a resume continues at its end still holds what its task wrote
 // (expectedLength() bytes, asked only of a plain file; -1 when that cannot be told): one found
-// longer is dealt with as `longer` says; one shorter, missing or not a plain file is refused in
-// the box "Unable to resume", and so is one of which notItsOwn (asked, with its length, of a
-// plain file not shorter than expected, before anything is cut) tells what is wrong.
+// longer is dealt with as `longer` says (cut back through slot 1, which must be free); one
+// shorter, missing, not a plain file or with another name (a hard link) is refused in the box
+// "Unable to resume", and so is one of which notItsOwn (asked, with its length, of a plain file
+// not shorter than expected, before anything is cut) tells what is wrong. `checked` gets the
+// identity of the file examined, the only one the resume may write into.
 bool ResumedFileMatchesTask(const std::string& path, const std::function<int64_t()>& expectedLength,
                             LongerFile longer,
-                            const std::function<std::string(int64_t)>& notItsOwn = {});
-// Cuts the plain file `path` back to `length` bytes where it is longer (a link, or anything
-// but a plain file, is left alone); false when it could not be cut.
-bool CutBack(const std::string& path, int64_t length);
-// The same, with the box "Unable to resume" when it could not be cut.
-bool CutBackForResume(const std::string& path, int64_t length);
+                            const std::function<std::string(int64_t)>& notItsOwn = {},
+                            platform::FileIdentity* checked = nullptr);
 // The box "Unable to resume" that says what is wrong with `path` (" is missing.") for the
 // resumed task, of a split or a join, whose files no longer hold what the task made.
 void ShowTaskNoLongerMatches(const std::string& path, const std::string& problem);

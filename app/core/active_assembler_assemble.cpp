@@ -16,6 +16,7 @@
 #include "app/core/debug_log.h"
 #include "app/core/fatal_error.h"
 #include "app/core/kb_error.h"
+#include "app/core/own_file.h"
 #include "app/core/paths.h"
 #include "app/core/prompter.h"
 #include "app/core/series_checks.h"
@@ -191,8 +192,9 @@ bool ActiveAssembler::OpenPiece(Run& r) {
         OpenBF(r.Piece(*this, r.n), kPieceSlot, "rb");
     }
     if (!r.resumed && r.n == 1 && !OpenOutput(r)) return false;
-    PositionInPiece(r, pending);
-    return true;
+    if (PositionInPiece(r, pending)) return true;
+    CloseBF(kPieceSlot);
+    return false;
 }
 
 // False when the user stops at the request.
@@ -296,7 +298,8 @@ bool ActiveAssembler::CreateUnfinished(const std::string& part) {
     return true;
 }
 
-void ActiveAssembler::PositionInPiece(Run& r, bool pending) {
+// False when a resumed output is not the file its check examined (a box has said so).
+bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
     // Every piece's chain starts afresh, also for a piece that holds no data.
     if (!pending || r.position == 0) {
         r.crc = 0;
@@ -319,6 +322,8 @@ void ActiveAssembler::PositionInPiece(Run& r, bool pending) {
         }
         OpenBF(BigFile, kOutSlot, "ab");
         resumePending_ = false;
+        // Reopened by its name, which may stand for another file by now.
+        if (!TakeUpCheckedFile(kOutSlot, BigFile, resumeOutputId_, -1, true)) return false;
     } else {
         r.bytesLeft = r.pieceLength - (r.n == 1 ? r.headerLength : 0);
         if (r.code == FragmentFormatCode::Format4) {
@@ -331,6 +336,7 @@ void ActiveAssembler::PositionInPiece(Run& r, bool pending) {
             r.bytesLeft -= kTrailerSize;
         r.chunk = 0;
     }
+    return true;
 }
 
 // Opening the output would empty the piece being read when it is one of the set's pieces (a

@@ -292,7 +292,8 @@ bool ActiveAssembler::ResumeMatchesFiles() {
         if (problem.empty() && saved) problem = LongerThanLeft(t, storedName, length, saved->Length());
         return problem;
     };
-    return ResumedFileMatchesTask(t.OutputPath, expectedLength, LongerFile::CutBack, notItsOwn);
+    return ResumedFileMatchesTask(t.OutputPath, expectedLength, LongerFile::CutBack, notItsOwn,
+                                  &resumeOutputId_);
 }
 
 }  // namespace kb

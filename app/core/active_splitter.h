@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/twlib.h"
+
 namespace kb {
 
 class TaskLock;
@@ -172,7 +174,9 @@ private:
     // wrote; after a box when they do not.
     bool SourceMatchesTask(const std::string& taskFile, int32_t piece, int64_t sourcePos,
                            int64_t bytesLeft, uint32_t crc) const;
-    bool PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc) const;
+    // `checked` gets the identity of the piece examined, the only file the run may continue.
+    bool PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc,
+                                    platform::FileIdentity& checked) const;
 
     // Piece count without the 16-bit limit.
     int64_t CountPieces() const;
@@ -211,6 +215,7 @@ private:
     int64_t resumeSourcePos_ = 0;
     int64_t resumeBytesLeft_ = 0;
     uint32_t resumeCrc_ = 0;
+    platform::FileIdentity resumePieceId_;  // the piece the task had begun, as checked
     std::string resumeTask_;
     // Shared only with the copy SetResumeInfo tries a task on: the lock on the task file, and
     // the one on its pieces.

@@ -127,14 +127,10 @@ bool SplitRun::WritePiece(int32_t last) {
         const std::string path = PiecePath(piece_);
         if (ReplacesSource(path)) return false;
         const bool continuing = bytesLeft_ > 0;
+        if (!CreatePiece(path, continuing)) return false;
         // Only now, with the question about the pieces still to come answered, may the piece
         // the task had begun be cut back to the saved position.
-        if (continuing && !s_.SpanDisks && !CutBackForResume(path, taskPieceLength_)) {
-            CloseSource();
-            result_ = 1;
-            return false;
-        }
-        if (!CreatePiece(path, continuing)) return false;
+        if (continuing && !TakeUpTaskPiece(path)) return false;
 
         Step step = Step::Done;
         if (continuing) ContinuePiece();
@@ -187,7 +183,8 @@ bool SplitRun::WaitForDisk() {
 bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
     auto open = [&] {
         try {
-            OpenBF(path, kPieceSlot, continuing ? "ab" : "wb");
+            if (continuing) OpenBF(path, kPieceSlot, "ab");
+            else OpenNewPiece(path);
             pieceOpen_ = true;
             pieceUnfinished_ = true;
             continuing_ = continuing;
@@ -204,6 +201,36 @@ bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
                         "disks, please ensure the disk is write-enabled. Also make sure you have "
                         "permissions to access the destination folder.",
                         "Problem creating file", false) == Step::Done;
+}
+
+// A piece still to come is made anew. What stands under its name, which the split replaces
+// (after the user's Yes to the question about the names still to come), loses its name only:
+// whatever that name stands for by now, a hard link to a file of the user's say, is never
+// written through. A folder stays, and the piece then cannot be created.
+void SplitRun::OpenNewPiece(const std::string& path) {
+    if (platform::bigfileOpen(path, kPieceSlot, "wbx") != 0) return;
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    if (!ec && type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::directory)
+        std::filesystem::remove(path, ec);
+    OpenBF(path, kPieceSlot, "wbx");
+}
+
+// The piece the task had begun, reopened by its name to be continued: only the file the task's
+// check examined, with no other name, cut back to the saved position. Otherwise the run stops
+// after a box, before anything is written, and the task stays as it was.
+bool SplitRun::TakeUpTaskPiece(const std::string& path) {
+    if (TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, s_.SpanDisks ? -1 : taskPieceLength_,
+                          true)) {
+        FileIdentity continued;
+        if (platform::bigfileIdentity(kPieceSlot, continued)) taskPieceId_ = continued;
+        return true;
+    }
+    pieceOpen_ = pieceUnfinished_ = taskPieceOpened_ = false;  // its slot is closed
+    CloseSource();
+    result_ = 1;
+    return false;
 }
 
 // A resumed piece goes on where the task stopped; its chunk count is guessed from its size.

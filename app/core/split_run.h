@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/core/active_splitter.h"
 #include "app/core/big_file.h"
 #include "app/core/fatal_error.h"
+#include "app/core/own_file.h"
 
 namespace kb {
 
@@ -45,6 +47,8 @@ private:
     bool WritePiece(int32_t last);
     bool WaitForDisk();
     bool CreatePiece(const std::string& path, bool continuing);
+    void OpenNewPiece(const std::string& path);
+    bool TakeUpTaskPiece(const std::string& path);
     void ContinuePiece();
     Step BeginPiece();
     Step CopyChunks();
@@ -136,6 +140,9 @@ private:
     bool taskPieceOpened_ = false;
     int32_t taskPiece_ = 0;
     int64_t taskPieceLength_ = -1;
+    // The file that piece is: as the task's check examined it, then as this run continued it
+    // (none for a piece on a disk the check could not reach, until the run opens it).
+    std::optional<FileIdentity> taskPieceId_;
 };
 
 }  // namespace kb

@@ -22,6 +22,7 @@ void SplitRun::ResumeFromTask() {
     s_.resumePending_ = false;
     taskPiece_ = piece_;
     taskPieceLength_ = bytesLeft_ > 0 ? s_.SavedPieceLength(piece_, bytesLeft_) : -1;
+    if (bytesLeft_ > 0 && !s_.SpanDisks) taskPieceId_ = s_.resumePieceId_;
     // The piece being continued is the task's own; the ones after it are new.
     firstNew_ = bytesLeft_ > 0 ? piece_ + 1 : piece_;
 }
@@ -33,12 +34,15 @@ void SplitRun::ResumeFromTask() {
 void SplitRun::ReturnToTask() {
     const bool inDrive = !s_.SpanDisks || (pieceUnfinished_ && continuing_);
     if (taskPieceOpened_ && inDrive) {
+        // Only the very file this run continued: its name may stand for another by now.
         const std::string path = PiecePath(taskPiece_);
-        CutBack(path, taskPieceLength_);
-        if (s_.FileFormat() == aftTarnwolde && platform::bigfileOpen(path, kPieceSlot, "ab") != 0) {
-            const int64_t at = taskPiece_ == 1 ? s_.FirstPieceHeaderLength() : 0;
-            if (platform::bigfileSetPos(kPieceSlot, at) == 0)
-                platform::bigfileWrite(kPieceRecordPlaceholder, kPieceRecordSize, kPieceSlot);
+        if (platform::bigfileOpen(path, kPieceSlot, "ab") != 0 &&
+            TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, taskPieceLength_, false)) {
+            if (s_.FileFormat() == aftTarnwolde) {
+                const int64_t at = taskPiece_ == 1 ? s_.FirstPieceHeaderLength() : 0;
+                if (platform::bigfileSetPos(kPieceSlot, at) == 0)
+                    platform::bigfileWrite(kPieceRecordPlaceholder, kPieceRecordSize, kPieceSlot);
+            }
             platform::bigfileClose(kPieceSlot);
         }
     }

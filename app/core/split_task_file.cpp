@@ -230,11 +230,13 @@ bool ActiveSplitter::SourceMatchesTask(const std::string& taskFile, int32_t piec
 // a run that ended without a word, or a finished piece of a set a copy of this task completed)
 // is cut back only once the run goes on with it, after the question about the pieces still to
 // come. On disks it is on a disk that is not in the drive yet.
-bool ActiveSplitter::PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc) const {
+bool ActiveSplitter::PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc,
+                                                platform::FileIdentity& checked) const {
     if (bytesLeft == 0 || SpanDisks) return true;
     const std::string path = PiecePath(piece);
     const int64_t length = SavedPieceLength(piece, bytesLeft);
-    if (!ResumedFileMatchesTask(path, [length] { return length; }, LongerFile::LeaveToTheRun))
+    if (!ResumedFileMatchesTask(path, [length] { return length; }, LongerFile::LeaveToTheRun, {},
+                                &checked))
         return false;
     const int64_t data = PieceDataSize(piece, CountPieces()) - bytesLeft;
     uint32_t now = 0;
@@ -320,7 +322,7 @@ void ActiveSplitter::SetResumeInfo(const std::string& Filename) {
         throw TaskInUse(Filename);
     }
     if (!next.SourceMatchesTask(Filename, t.piece, t.sourcePos, t.bytesLeft, t.crc) ||
-        !next.PieceInProgressMatchesTask(t.piece, t.bytesLeft, t.crc))
+        !next.PieceInProgressMatchesTask(t.piece, t.bytesLeft, t.crc, next.resumePieceId_))
         RefuseMismatchedTask(Filename);
     next.resumePiece_ = t.piece;
     next.resumeSourcePos_ = t.sourcePos;

@@ -13,6 +13,7 @@ namespace {
 struct Hook {
     bool armed = false;
     bool ran = false;
+    bool anyOpen = false;
     std::string pathEnd;
     std::function<void()> action;
 };
@@ -24,7 +25,8 @@ Hook hook;
 std::function<void()> Due(const char* path, int flags) {
     std::lock_guard<std::mutex> lock(mutex);
     const std::string p = path ? path : "";
-    if (!hook.armed || hook.ran || (flags & O_CREAT) == 0 || p.size() < hook.pathEnd.size() ||
+    if (!hook.armed || hook.ran || (!hook.anyOpen && (flags & O_CREAT) == 0) ||
+        p.size() < hook.pathEnd.size() ||
         p.compare(p.size() - hook.pathEnd.size(), hook.pathEnd.size(), hook.pathEnd) != 0)
         return {};
     hook.ran = true;
@@ -33,9 +35,9 @@ std::function<void()> Due(const char* path, int flags) {
 
 }  // namespace
 
-OpenHook::OpenHook(std::string pathEnd, std::function<void()> action) {
+OpenHook::OpenHook(std::string pathEnd, std::function<void()> action, When when) {
     std::lock_guard<std::mutex> lock(mutex);
-    hook = Hook{true, false, std::move(pathEnd), std::move(action)};
+    hook = Hook{true, false, when == When::Opening, std::move(pathEnd), std::move(action)};
 }
 
 OpenHook::~OpenHook() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/core/big_file.h"
 #include "app/core/kb_error.h"
 #include "app/core/temp_manager.h"
+#include "app/core/testing/open_hook.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "app/core/tests/assembler_listener_fake.h"
@@ -314,6 +316,102 @@ TEST(AssemblerResumeChecks, PiecesThatFailedBeforeTheResumeAreInItsResult) {
     EXPECT_NE(p.boxes[2].text.find("incorrect for piece 4"), std::string::npos) << p.boxes[2].text;
     EXPECT_EQ(again.FailedPieces(), (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(fs::file_size(again.BigFile), data.size());
+}
+
+// A resume writes into the very file its checks examined. The output's name swapped for a
+// hard link to a user's file, after the check (the wizard checks before it joins) or while the
+// check reads the series (before it cuts back what a resume stopped without saving left), is
+// refused, and the user's file and the task stay as they were.
+TEST(AssemblerResumeChecks, AnOutputReplacedAfterItsCheckIsNotWritten) {
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool duringCheck;
+    };
+    const Case cases[] = {
+        {"own format, swapped after the check", Kind::Own, false},
+        {"bare, swapped after the check", Kind::Bare, false},
+        {"packed, the temporary archive swapped after the check", Kind::Packed, false},
+        {"bare, swapped while the check reads the piece in progress", Kind::Bare, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter p;
+        StoppedJoin j(c.kind);
+        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+        const std::string notes = j.other.Write("notes.txt", Random(c.duringCheck ? 9000 : 38, 5));
+        const std::string before = ReadAll(notes);
+        const std::string task = ReadAll(j.Task());
+        const auto swap = [&] {
+            fs::remove(j.out);
+            fs::create_hard_link(notes, j.out);
+        };
+        ActiveAssembler again;
+        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+        p.Answer(Answer::OK);
+        std::string d;
+        if (c.duringCheck) {
+            testing::OpenHook sync("/clip.bin.002", swap, testing::OpenHook::When::Opening);
+            EXPECT_EQ(again.Assemble(d), 1);
+            EXPECT_TRUE(testing::OpenHook::Ran());
+        } else {
+            ASSERT_TRUE(again.MayResume());
+            swap();
+            EXPECT_EQ(again.Assemble(d), 1);
+        }
+        ASSERT_EQ(p.boxes.size(), 1u);
+        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+        EXPECT_EQ(p.boxes[0].text, "The unfinished task cannot be resumed: " + j.out +
+                                       " has been replaced by another file since the task was "
+                                       "checked. The task has been kept as it was.");
+        EXPECT_TRUE(ReadAll(notes) == before);
+        EXPECT_EQ(ReadAll(j.Task()), task);
+        EXPECT_FALSE(again.ResumePending());
+        EXPECT_FALSE(IsRegistered("AssEncArchive"));
+    }
+}
+
+// A folder kept in hard-link snapshots (cp -al) shares its files with the snapshot: the
+// resume is refused before it cuts back or appends, and the snapshot stays byte for byte.
+TEST(AssemblerResumeChecks, AnOutputWithAnotherNameIsRefusedAndItsSnapshotKept) {
+    for (Kind kind : {Kind::Own, Kind::Bare, Kind::Packed}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ScriptedPrompter p;
+        StoppedJoin j(kind);
+        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+        const std::string folder = fs::path(j.out).parent_path().string();
+        const std::string snapshot = j.other.File("snapshot");
+        ASSERT_EQ(std::system(("cp -al '" + folder + "' '" + snapshot + "'").c_str()), 0);
+        const std::string shared = snapshot + "/" + fs::path(j.out).filename().string();
+        const std::string before = ReadAll(shared);
+        const std::string task = ReadAll(j.Task());
+        ActiveAssembler again;
+        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+        p.Answer(Answer::OK);
+        std::string d;
+        EXPECT_EQ(again.Assemble(d), 1);
+        ASSERT_EQ(p.boxes.size(), 1u);
+        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+        EXPECT_EQ(p.boxes[0].text,
+                  "The unfinished task cannot be resumed: " + j.out +
+                      " has another name as well (a hard link, as snapshot backups make), so "
+                      "writing into it would change the file under that name too. The task has "
+                      "been kept as it was; to resume it, first replace the file with a copy of "
+                      "itself.");
+        EXPECT_TRUE(ReadAll(shared) == before);
+        EXPECT_EQ(ReadAll(j.Task()), task);
+        // Replaced with a copy of itself, the output resumes to the whole file.
+        const std::string copy = ReadAll(j.out);
+        fs::remove(j.out);
+        j.other.Write("copy", copy);
+        fs::rename(j.other.File("copy"), j.out);
+        ActiveAssembler last;
+        ASSERT_TRUE(last.SetResumeInfo(j.Task()));
+        ASSERT_EQ(last.Assemble(d), 0);
+        EXPECT_TRUE(ReadAll(last.BigFile) == j.data);
+        EXPECT_TRUE(ReadAll(shared) == before);
+        if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
+    }
 }
 
 }  // namespace

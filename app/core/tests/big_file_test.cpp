@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -202,6 +203,36 @@ TEST_F(BigFileTest, CountedStrings) {
                 "Unable to read text of 5 bytes: the file ends first.");
     OpenBF(dir.Write("negative", std::string("\xff\xff" "abc", 5)), 1, "rb");
     ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF", "Unable to read text: invalid length -1.");
+}
+
+// A file is told apart from another under the same name by its device and inode; a hard link
+// is the same file with one more name. Cutting through a slot leaves its position alone.
+TEST_F(BigFileTest, IdentitiesTellFilesApartAndASlotCutsItsFile) {
+    const std::string a = dir.Write("a", "0123456789");
+    platform::FileIdentity named, opened, linked;
+    ASSERT_TRUE(platform::fileIdentity(a, named));
+    OpenBF(a, 1, "ab");
+    ASSERT_TRUE(platform::bigfileIdentity(1, opened));
+    EXPECT_TRUE(named.SameFile(opened));
+    EXPECT_EQ(opened.links, 1);
+    std::filesystem::create_hard_link(a, dir.File("b"));
+    ASSERT_TRUE(platform::fileIdentity(dir.File("b"), linked));
+    EXPECT_TRUE(linked.SameFile(opened));
+    EXPECT_EQ(linked.links, 2);
+    std::filesystem::remove(a);
+    dir.Write("a", "another file");
+    ASSERT_TRUE(platform::fileIdentity(a, named));
+    EXPECT_FALSE(named.SameFile(opened));
+
+    EXPECT_EQ(platform::bigfileSetLength(1, 4), 0);
+    EXPECT_EQ(GetPosBF(1), 10);
+    EXPECT_EQ(ReadAll(dir.File("b")), "0123");
+    EXPECT_NE(platform::bigfileSetLength(1, -1), 0);
+    OpenBF(a, 2, "rb");
+    EXPECT_NE(platform::bigfileSetLength(2, 0), 0);  // read-only
+    EXPECT_NE(platform::bigfileSetLength(3, 0), 0);  // no file
+    EXPECT_FALSE(platform::bigfileIdentity(3, opened));
+    EXPECT_FALSE(platform::fileIdentity(dir.File("missing"), opened));
 }
 
 }  // namespace

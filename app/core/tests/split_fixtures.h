@@ -33,7 +33,8 @@ inline std::ostream& operator<<(std::ostream& os, const SplitEvent& e) {
 
 // Records every event. cancelAtInterval = K sets Cancel in the K-th SplitInterval;
 // cancelAtDisk = n sets it in the RequireNextDisk for piece n; cancelAtNotEnough sets it in
-// NotEnoughDiskSpace; saveTo goes into SaveStateFile with the cancel.
+// NotEnoughDiskSpace; saveTo goes into SaveStateFile with the cancel. onInterval, onDisk and
+// onNotEnough play what happens meanwhile.
 class Recorder : public ActiveSplitterEvents {
 public:
     std::vector<SplitEvent> events;
@@ -43,12 +44,14 @@ public:
     bool cancelAtNotEnough = false;
     std::string saveTo;
     std::function<void(int32_t)> onDisk;
+    std::function<void(int)> onInterval;  // given the interval's count
     std::function<void()> onNotEnough;
 
     void MultisizeFlagChange(bool s) override { events.push_back({"Multisize", s ? -1 : 0}); }
     void SplitStart(int32_t max) override { events.push_back({"SplitStart", max}); }
     void SplitInterval(int32_t cur, int32_t frag, bool& cancel, std::string& save) override {
         events.push_back({"Interval", cur, frag});
+        if (onInterval) onInterval(intervals + 1);
         if (++intervals == cancelAtInterval) Cancel(cancel, save);
     }
     void RequireNextDisk(int32_t& disk, bool& cancel, std::string& save) override {
