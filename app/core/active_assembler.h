@@ -169,6 +169,7 @@ private:
     void StopBeforeChunk(Run& r, int64_t from);
     bool ReportChunk(Run& r);
     bool GiveFinalName(Run& r);
+    void FlushOutput();
     void SaveState(Run& r);
     void FinishTask(const Run& r);
 
