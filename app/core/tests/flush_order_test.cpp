@@ -61,6 +61,7 @@ TEST(FlushOrder, ASpannedSplitFlushesEachPieceAndItsFolderBeforeTheNextDisk) {
             const int piece = FlushLog::FoundWhole(PieceName(run.s, disk - 1));
             EXPECT_GE(piece, 0) << "piece " << disk - 1 << "\n" << FlushLog::Text();
             const std::vector<std::string> lines = FlushLog::Lines();
+            ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back(), "folder " + run.Folder()) << FlushLog::Text();
         };
         run.s.Split();
@@ -106,7 +107,7 @@ void ExpectTaskAfter(const std::vector<std::string>& files, const std::string& t
         EXPECT_LT(at, written) << f << "\n" << FlushLog::Text();
     }
     const int renamed = FlushLog::FindStart("rename " + name + ".");
-    EXPECT_GT(renamed, written) << FlushLog::Text();
+    ASSERT_GT(renamed, written) << FlushLog::Text();
     const std::vector<std::string> lines = FlushLog::Lines();
     EXPECT_EQ(lines.at(renamed).substr(lines.at(renamed).rfind(' ') + 1), name);
     const int folder = FlushLog::Find("folder " + FlushLog::Canonical(
@@ -149,6 +150,7 @@ TEST(FlushOrder, AJoinFlushesItsOutputBeforeTheRenameAndTheFolderAfter) {
     ASSERT_GE(flushed, 0) << FlushLog::Text();
     EXPECT_GT(renamed, flushed) << FlushLog::Text();
     const std::vector<std::string> lines = FlushLog::Lines();
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "folder " + FlushLog::Canonical(join.dest.Path())) << FlushLog::Text();
 }
 
