@@ -82,13 +82,17 @@ measure() {
   "$engine" split "$at/source.bin" "$at/series" --format 0 --size "$piece" > /dev/null
   join_engine_check
   declare -A ns=()
-  local steps=(split_engine split_copy join_engine join_copy) r i s n=4
+  local steps=(split_engine split_copy join_engine join_copy) r i s t n=4 line=""
   for ((r = 1; r <= rounds; r++)); do
     # Each round starts one step further on: the engine and the copy take turns going first.
     for ((i = 0; i < n; i++)); do
       s=${steps[$(((i + r) % n))]}
-      ns[$s]+="$(time_one "$s") "
+      t=$(time_one "$s")
+      ns[$s]+="$t "
+      line+=" $s $((t / 1000000)) ms,"
     done
+    echo "round $r:${line%,}"
+    line=""
   done
   local se sc je jc
   se=$(echo ${ns[split_engine]} | tr ' ' '\n' | median)

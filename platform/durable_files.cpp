@@ -19,13 +19,15 @@ int OpenRetrying(const std::string& path, int flags) {
     return fd;
 }
 
-// fsync or fdatasync, tried again when a signal cut it short.
+// fsync or fdatasync, tried again when a signal cut it short. A file system that cannot flush
+// (EINVAL: a disc image, say) or is mounted read-only holds nothing this program still has to
+// write there.
 bool Flushed(int fd, bool dataOnly) {
     int rc;
     do {
         rc = dataOnly ? ::fdatasync(fd) : ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    return rc == 0 || errno == EINVAL || errno == EROFS;
 }
 
 }  // namespace
@@ -43,8 +45,7 @@ bool FlushFile(const std::string& path) {
 bool FlushFolder(const std::string& folder) {
     const int fd = OpenRetrying(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
-    // Some file systems cannot flush a folder (EINVAL): their names need no flush of their own.
-    const bool ok = Flushed(fd, false) || errno == EINVAL;
+    const bool ok = Flushed(fd, false);
     ::close(fd);
     return ok;
 }

@@ -11,8 +11,9 @@
 namespace kb::platform {
 
 // Flushes the data of the file at `path` (and the length needed to read it back) to its disk.
-// A link in the last part of the path is not followed. False when the file cannot be opened
-// or the disk reports an error.
+// A link in the last part of the path is not followed. False, with errno set, when the file
+// cannot be opened or the disk reports an error; a file system that cannot flush at all, or is
+// read-only, counts as flushed.
 bool FlushFile(const std::string& path);
 
 // Flushes the names in `folder`: files made, renamed or removed there survive a crash only

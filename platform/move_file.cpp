@@ -89,8 +89,8 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to, std::stri
         a.st_ino == b.st_ino)
         return true;
     // The data reaches the disk before its new name does: a crash must not leave the name on
-    // an empty file. Only the disk's own refusals stop the move; what cannot be flushed at all
-    // (a file system without flushes, a missing source) is for the rename to answer.
+    // an empty file. Only the disk's own refusals stop the move; a source that cannot be
+    // opened is for the rename to answer.
     if (!FlushFile(from) && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
         error = std::strerror(errno);
         return false;

@@ -190,7 +190,8 @@ int32_t bigfileFlush(int16_t slot) {
         rc = ::fdatasync(s->fd);
     } while (rc != 0 && errno == EINTR);
     s->unsentFrom = s->unsentTo = s->pos;
-    return rc == 0 ? 0 : 1;
+    // A file system that cannot flush at all (EINVAL) leaves nothing to wait for.
+    return rc == 0 || errno == EINVAL ? 0 : 1;
 }
 
 int32_t bigfileGetPos(int16_t slot, int64_t& position) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 
@@ -16,6 +17,7 @@ namespace {
 std::mutex mutex;
 bool armed = false;
 std::vector<std::string> lines;
+std::string failing;  // flushes of files under this prefix fail; "" none
 
 std::string PathOf(int fd) {
     char buf[4096];
@@ -34,14 +36,15 @@ bool Armed() {
     return armed;
 }
 
-void NoteFlush(int fd) {
+// Notes the flush; false when it is to fail.
+bool NoteFlush(int fd) {
     struct stat st {};
-    if (!Armed()) return;
-    if (::fstat(fd, &st) != 0) return;
-    const std::string line = S_ISDIR(st.st_mode)
-                                 ? "folder " + PathOf(fd)
-                                 : "flush " + PathOf(fd) + " " + std::to_string(st.st_size);
-    Add(line);
+    if (!Armed() || ::fstat(fd, &st) != 0) return true;
+    const std::string path = PathOf(fd);
+    Add(S_ISDIR(st.st_mode) ? "folder " + path
+                            : "flush " + path + " " + std::to_string(st.st_size));
+    std::lock_guard<std::mutex> lock(mutex);
+    return S_ISDIR(st.st_mode) || failing.empty() || path.rfind(failing, 0) != 0;
 }
 
 std::string Named(const char* path) { return FlushLog::Canonical(path ? path : ""); }
@@ -62,11 +65,13 @@ FlushLog::FlushLog() {
 FlushLog::~FlushLog() {
     std::lock_guard<std::mutex> lock(mutex);
     armed = false;
+    failing.clear();
 }
 
-void FlushLog::Note(const std::string& line) {
+void FlushLog::FailUnder(const std::string& prefix) {
+    const std::string canonical = Canonical(prefix);
     std::lock_guard<std::mutex> lock(mutex);
-    lines.push_back(line);
+    failing = canonical;
 }
 
 std::vector<std::string> FlushLog::Lines() {
@@ -112,15 +117,17 @@ std::string FlushLog::Text() {
 extern "C" int fsync(int fd) {
     using Fn = int (*)(int);
     static const Fn real = kb::testing::Next<Fn>("fsync");
-    kb::testing::NoteFlush(fd);
-    return real(fd);
+    if (kb::testing::NoteFlush(fd)) return real(fd);
+    errno = EIO;
+    return -1;
 }
 
 extern "C" int fdatasync(int fd) {
     using Fn = int (*)(int);
     static const Fn real = kb::testing::Next<Fn>("fdatasync");
-    kb::testing::NoteFlush(fd);
-    return real(fd);
+    if (kb::testing::NoteFlush(fd)) return real(fd);
+    errno = EIO;
+    return -1;
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {

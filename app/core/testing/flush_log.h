@@ -7,8 +7,7 @@
 //   "start <path> <from> <count>"  write-back of a range started (sync_file_range);
 //   "rename <from> <to>"     a rename (renameat2 relative to the current folder only);
 //   "remove <path>"          an unlink.
-// A test adds lines of its own (a disk request, a box) with Note. Installs itself for its
-// lifetime; paths are as the kernel names the open file.
+// Installs itself for its lifetime; paths are canonical, as the kernel names an open file.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +22,9 @@ public:
     FlushLog(const FlushLog&) = delete;
     FlushLog& operator=(const FlushLog&) = delete;
 
-    static void Note(const std::string& line);
+    // From now on, flushes of files whose path begins with `prefix` fail with EIO (and are
+    // logged all the same), as on a disk that lost the data.
+    static void FailUnder(const std::string& prefix);
     static std::vector<std::string> Lines();
     // The index of the first line equal to `line`, -1 when there is none.
     static int Find(const std::string& line);

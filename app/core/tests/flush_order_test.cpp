@@ -8,6 +8,7 @@
 
 #include "app/core/active_splitter.h"
 #include "app/core/big_file.h"
+#include "app/core/kb_error.h"
 #include "app/core/testing/fake_disks.h"
 #include "app/core/testing/flush_log.h"
 #include "app/core/testing/scripted_prompter.h"
@@ -152,6 +153,33 @@ TEST(FlushOrder, AJoinFlushesItsOutputBeforeTheRenameAndTheFolderAfter) {
     const std::vector<std::string> lines = FlushLog::Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "folder " + FlushLog::Canonical(join.dest.Path())) << FlushLog::Text();
+}
+
+// A flush that fails is a write that failed: the run is not said to be done, and the joined
+// file does not take its name.
+TEST(FlushOrder, AFlushThatFailsEndsNoRunAsDone) {
+    {
+        ScriptedPrompter p;
+        p.Answer(Answer::Cancel).Answer(Answer::Yes);
+        Split run(aftTarnwolde, false);
+        FlushLog log;
+        FlushLog::FailUnder(run.dir.File("out"));
+        run.s.Split();
+        EXPECT_FALSE(run.s.LastSplitCompleted());
+        ASSERT_EQ(p.boxes.size(), 2u);
+        EXPECT_EQ(p.boxes[0].title, "Problem writing data");
+    }
+    {
+        ScriptedPrompter p;
+        p.Answer(Answer::OK);
+        testing::Join join;
+        FlushLog log;
+        FlushLog::FailUnder(join.dest.Path());
+        EXPECT_THROW(join.Run(), KbError);
+        ASSERT_EQ(p.boxes.size(), 1u);
+        EXPECT_NE(p.boxes[0].text.find("Input/output error"), std::string::npos) << p.boxes[0].text;
+        EXPECT_TRUE(std::filesystem::is_empty(join.dest.Path()));
+    }
 }
 
 // The disk gets to work on the data while it is written, so that the flush at the end finds
