@@ -15,6 +15,7 @@
 #include <set>
 
 #include "platform/counted_reads.h"
+#include "platform/durable_files.h"
 #include "platform/folder_entries.h"
 #include "platform/numbered_name.h"
 
@@ -228,6 +229,26 @@ gboolean OnFileExtracting(GCabFile* file, gpointer data) {
     return TRUE;
 }
 
+// Unpacking is done only once the files and their names are on the disk. A file that cannot
+// be flushed is not whole there: it goes (it is the unpacking's own), and is listed with the
+// entries not written, so that the archive that still holds it is kept.
+void FlushUnpacked(const std::string& dest, std::vector<EntryOutcome>& outcomes) {
+    std::set<std::string> folders{dest};
+    for (EntryOutcome& e : outcomes) {
+        if (e.fate != EntryOutcome::Written) continue;
+        const std::string path = dest + "/" + e.rel;
+        if (!FlushFile(path)) {
+            e.fate = EntryOutcome::Unreadable;
+            e.why = std::string("it could not be flushed to the disk: ") + std::strerror(errno);
+            unlink(path.c_str());
+        }
+        for (size_t slash = e.rel.find('/'); slash != std::string::npos;
+             slash = e.rel.find('/', slash + 1))
+            folders.insert(dest + "/" + e.rel.substr(0, slash));
+    }
+    for (const std::string& folder : folders) FlushFolder(folder);
+}
+
 // Owns the archive file's stream as long as the cabinet read from it.
 struct LoadedCab {
     GPtr<GFileInputStream> stream;
@@ -423,6 +444,7 @@ void ExtractCab(const std::string& archivePath, const std::string& destFolder,
     for (const EntryOutcome& e : ctx.outcomes)
         if (e.fate == EntryOutcome::Written && e.mtime)
             RestoreModificationTime(dest + "/" + e.rel, *e.mtime);
+    FlushUnpacked(dest, ctx.outcomes);
     std::string text = NotWrittenReport(ctx.outcomes, Unreached(names, ctx.outcomes));
     if (!stopped.empty()) text = text.empty() ? stopped : stopped + "\n\n" + text;
     if (!text.empty()) throw CabError(text);

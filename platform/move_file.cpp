@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/durable_files.h"
+
 namespace kb::platform {
 namespace {
 
@@ -43,6 +45,8 @@ bool CopyThenRemove(const std::string& from, const std::string& to, std::string&
             done += put > 0 ? put : 0;
         }
     }
+    // The source goes only once its copy is on the disk.
+    if (ok && fdatasync(out) != 0) ok = false;
     if (!ok) error = std::strerror(errno);
     close(in);
     if (close(out) != 0 && ok) {
@@ -53,6 +57,7 @@ bool CopyThenRemove(const std::string& from, const std::string& to, std::string&
         unlink(to.c_str());
         return false;
     }
+    FlushFolderOf(to);
     unlink(from.c_str());
     return true;
 }
@@ -83,11 +88,22 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to, std::stri
     if (stat(from.c_str(), &a) == 0 && stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
         a.st_ino == b.st_ino)
         return true;
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // The data reaches the disk before its new name does: a crash must not leave the name on
+    // an empty file. Only the disk's own refusals stop the move; a source that cannot be
+    // opened is for the rename to answer.
+    if (!FlushFile(from) && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        FlushFolderOf(to);
+        return true;
+    }
     if (errno == EXDEV) return CopyThenRemove(from, to, error);
     if (errno == EINVAL || errno == ENOSYS) {
         // A file system without the no-replace rename: a hard link fails on an existing target.
         if (link(from.c_str(), to.c_str()) == 0) {
+            FlushFolderOf(to);
             unlink(from.c_str());
             return true;
         }

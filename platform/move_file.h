@@ -1,6 +1,7 @@
 #pragma once
 // Moving a file without ever losing it: an existing target is never replaced, and a move to
-// another file system copies first and deletes the source only once the copy is complete.
+// another file system copies first and deletes the source only once the copy is complete and
+// flushed to its disk. The moved data and its new name are flushed to the disk.
 
 #include <string>
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/durable_files.h"
+
 namespace kb::platform {
 
 namespace {
@@ -97,23 +99,9 @@ void RemoveStrayTemporaries(const std::string& folder, const std::string& prefix
 bool ReplaceFile(const std::string& folder, const std::string& file, const std::string& text) {
     std::string tmpPrefix = file.substr(folder.size() + 1) + ".tmp";
     RemoveStrayTemporaries(folder, tmpPrefix);
-    std::string tmp = file + ".tmpXXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && g_beforeRename) g_beforeRename();
-    if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk too, or a crash could bring the old file back.
-    int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
+    return ReplaceFileWhole(
+        file, ".tmp", 0600, [&](int fd, const std::string&) { return WriteAll(fd, text); },
+        g_beforeRename);
 }
 
 // Runs one change of a root under its lock. The change returns its result and whether it

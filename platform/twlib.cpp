@@ -22,6 +22,9 @@ struct Slot {
     bool forWriting = false;
     std::unique_ptr<ReadAhead> ahead;  // made by the first chunk read
     PageBuffer staging;                // made by the first write that needs it
+    // Bytes written whose way to the disk has not been started yet: [unsentFrom, unsentTo).
+    int64_t unsentFrom = 0;
+    int64_t unsentTo = 0;
 };
 
 Slot gSlots[kMaxSlot + 1];
@@ -33,6 +36,11 @@ Slot gSlots[kMaxSlot + 1];
 // times as slow as a copy, once put down to 256 KiB writes, was as slow with 64 KiB steps and
 // came from the placement of the buffers (page_buffer.h).
 constexpr int32_t kWriteStep = 256 * 1024;
+
+// Every this many bytes written, the disk is set to work on them while the next ones come,
+// so that the flush at the end of a piece or an output finds little left to write. Much less
+// costs a system call for little; much more lets the dirty pages pile up between starts.
+constexpr int64_t kWriteBackStep = 8 * 1024 * 1024;
 
 Slot* OpenSlot(int16_t slot) {
     if (slot < 1 || slot > kMaxSlot || gSlots[slot].fd < 0) return nullptr;
@@ -50,6 +58,17 @@ uint32_t TextCrc(const std::string& text, int32_t length) {
     size_t n = length < 0 ? 0 : static_cast<size_t>(length);
     if (n > text.size()) n = text.size();
     return Crc32(text.data(), n, 0);
+}
+
+// Writes mostly follow each other; one elsewhere (a piece's record at its start) is left to
+// the final flush.
+void StartWriteBack(Slot& s, int64_t from, int64_t to) {
+    if (from != s.unsentTo) s.unsentFrom = from;
+    s.unsentTo = to;
+    if (s.unsentTo - s.unsentFrom < kWriteBackStep) return;
+    // Only starts the writing; a file system that cannot does no harm by refusing.
+    ::sync_file_range(s.fd, s.unsentFrom, s.unsentTo - s.unsentFrom, SYNC_FILE_RANGE_WRITE);
+    s.unsentFrom = s.unsentTo;
 }
 
 }  // namespace
@@ -196,7 +215,20 @@ int32_t bigfileWrite(const void* buffer, int32_t length, int16_t slot) {
         done += static_cast<int32_t>(n);
     }
     s->pos += done;
+    StartWriteBack(*s, s->pos - done, s->pos);
     return done;
+}
+
+int32_t bigfileFlush(int16_t slot) {
+    Slot* s = OpenSlot(slot);
+    if (!s || !s->forWriting) return 1;
+    int rc;
+    do {
+        rc = ::fdatasync(s->fd);
+    } while (rc != 0 && errno == EINTR);
+    s->unsentFrom = s->unsentTo = s->pos;
+    // A file system that cannot flush at all (EINVAL) leaves nothing to wait for.
+    return rc == 0 || errno == EINVAL ? 0 : 1;
 }
 
 int32_t bigfileGetPos(int16_t slot, int64_t& position) {

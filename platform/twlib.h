@@ -78,6 +78,12 @@ int32_t bigfileReadChunk(int16_t slot, int32_t length, uint8_t*& data, uint32_t*
 // bytes returns 0. A slot opened "rb" cannot be written.
 int32_t bigfileWrite(const void* buffer, int32_t length, int16_t slot);
 
+// Flushes what was written through the slot to its disk (the data, and the length needed to
+// read it back); 0 on success, non-zero when the slot is not open or the disk reports an
+// error. Writes already start going to the disk as they are made, a few MiB at a time, so
+// that this waits little.
+int32_t bigfileFlush(int16_t slot);
+
 // Stores the slot's position in `position`; 0 on success, non-zero when the slot is not open.
 int32_t bigfileGetPos(int16_t slot, int64_t& position);
 

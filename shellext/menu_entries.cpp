@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/durable_files.h"
+
 namespace kb::shellext {
 
 namespace {
@@ -94,17 +96,9 @@ bool WriteEntry(const std::string& path, const std::string& text, mode_t mode) {
     if (owner < 0) return true;  // the user's own file of that name stays
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!MakeFolders(folder)) return false;
-    std::string tmp = path + ".tmpXXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fchmod(fd, mode) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return platform::ReplaceFileWhole(path, ".tmp", mode, [&](int fd, const std::string&) {
+        return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    });
 }
 
 // One entry file: where it lives under the data folder, what it holds for a launcher and the

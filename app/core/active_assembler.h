@@ -173,6 +173,7 @@ private:
     bool ReportChunk(Run& r);
     std::vector<int64_t> JoinedLengths(const Run& r) const;
     bool GiveFinalName(Run& r);
+    void FlushOutput();
     void SaveState(Run& r);
     void FinishTask(const Run& r);
 

@@ -22,6 +22,7 @@
 #include "app/core/series_checks.h"
 #include "app/core/task_save.h"
 #include "app/core/temp_manager.h"
+#include "platform/durable_files.h"
 #include "platform/move_file.h"
 
 namespace kb {
@@ -122,6 +123,7 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
                mb::OKOnly | mb::Critical, "Problem writing data");
         return 1;
     }
+    FlushOutput();
     CloseBF(kOutSlot);
     if (r.code == FragmentFormatCode::Raw) r.flaws.shortPieces = ShortPieces(JoinedLengths(r));
     FinishTask(r);
@@ -133,6 +135,10 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
         r.flaws.headerLength = r.h.Format4.sourceLength;
     }
     if (!GiveFinalName(r)) return 1;
+    // The name too must be on the disk before the join says it is done. The data is there
+    // already: a folder that cannot be flushed costs at worst the name, which is not worth
+    // undoing the join for.
+    platform::FlushFolderOf(BigFile);
     LastFileFormatUsed = r.code;
     return 0;
 }
@@ -167,6 +173,16 @@ bool ActiveAssembler::GiveFinalName(Run& r) {
     DebugLog("Renamed " + BigFile + " to " + r.finalOutput);
     BigFile = r.finalOutput;
     return true;
+}
+
+// The whole output reaches its disk before it takes its name or the join is said to be done.
+// Most of it went there while it was written.
+void ActiveAssembler::FlushOutput() {
+    errno = 0;
+    if (platform::bigfileFlush(kOutSlot) == 0) return;
+    throw KbError(err::DeviceIO, "Assemble",
+                  "Unable to write to " + BigFile + ": " +
+                      (errno != 0 ? std::strerror(errno) : "the disk may be full") + ".");
 }
 
 AssemblerListener& ActiveAssembler::Events() {
@@ -495,7 +511,8 @@ void ActiveAssembler::SaveState(Run& r) {
     SaveTaskFile(r.saveStateFile, kOutSlot, [&] {
         WriteAssemblerTaskRecord(kOutSlot, t);
         return GetPosBF(kOutSlot);
-    }, KbError(err::DeviceIO, "ActiveAssembler", "Unable to write the task file: " + r.saveStateFile));
+    }, KbError(err::DeviceIO, "ActiveAssembler", "Unable to write the task file: " + r.saveStateFile),
+       {BigFile});
     // Saved again under another name, the new task replaces the one this run resumed.
     std::error_code ec;
     if (r.resumed && !std::filesystem::equivalent(r.taskFile, r.saveStateFile, ec)) {

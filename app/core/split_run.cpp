@@ -18,11 +18,16 @@
 #include "app/core/split_run.h"
 #include "app/core/system_queries.h"
 #include "app/core/text.h"
+#include "platform/durable_files.h"
 
 namespace kb {
 
 namespace {
 
+const char* const kWriteProblem =
+    "An error occurred while writing part of the fragment. This could be due to a fault on the "
+    "disk or incompatible media. If you are spanning across disks, selecting retry will allow "
+    "you to try a different disk.";
 const char* const kPleaseConfirm = "Are you absolutely sure? This will cancel the entire split operation!";
 
 // Rounds to the nearest whole number, halves to the even neighbour.
@@ -91,6 +96,7 @@ int16_t SplitRun::Body() {
     }
 
     sector_ = 7;
+    if (!s_.SpanDisks && FlushPieces(last) == Step::Stop) return result_;
     CloseSource();
     s_.lastSplitCompleted_ = true;
     if (resumed_) FinishTask();
@@ -137,6 +143,11 @@ bool SplitRun::WritePiece(int32_t last) {
         else step = BeginPiece();
         if (step == Step::Done) step = CopyChunks();
         if (step == Step::Done) step = WriteRecord();
+        // The disk in the drive may be taken out at the next request.
+        if (step == Step::Done && s_.SpanDisks) step = Flush([&] {
+            return platform::bigfileFlush(kPieceSlot) == 0 &&
+                   platform::FlushFolder(s_.DestinationFolder());
+        });
         if (step == Step::Stop) return false;
         // Writes into a piece whose folder was removed all succeed; only its lost name tells.
         if (step == Step::Done && platform::bigfileLinkCount(kPieceSlot) == 0) {
@@ -349,10 +360,23 @@ SplitRun::Step SplitRun::WriteWithRetry(const void* data, int32_t length) {
     // A failed write leaves the slot where the chunk started, so trying again rewrites the
     // same bytes at the same offset. With SpanDisks, No rewrites the piece on another disk.
     return AskUntilDone([&] { return bigfileWrite(data, length, kPieceSlot) == length; },
-                        "An error occurred while writing part of the fragment. This could be due to "
-                        "a fault on the disk or incompatible media. If you are spanning across "
-                        "disks, selecting retry will allow you to try a different disk.",
-                        "Problem writing data", s_.SpanDisks);
+                        kWriteProblem, "Problem writing data", s_.SpanDisks);
+}
+
+// Nothing is said to be done before it is on the disk. The pieces went to the disk as they
+// were written, so this waits little.
+SplitRun::Step SplitRun::FlushPieces(int32_t last) {
+    return Flush([&] {
+        for (int32_t i = s_.FragFirst; i <= last; ++i)
+            if (!platform::FlushFile(PiecePath(i))) return false;
+        return platform::FlushFolder(s_.DestinationFolder());
+    });
+}
+
+// A flush that fails is a write that failed: the data may not be on the disk.
+template <class Attempt>
+SplitRun::Step SplitRun::Flush(Attempt attempt) {
+    return AskUntilDone(attempt, kWriteProblem, "Problem writing data", s_.SpanDisks);
 }
 
 // Tries until `attempt` succeeds, asking between tries. Yes to stopping ends the run; No tries

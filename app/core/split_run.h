@@ -60,6 +60,9 @@ private:
     bool MayUsePieceNames();
     void ReadShort(int32_t got, int32_t wanted);
     Step WriteWithRetry(const void* data, int32_t length);
+    Step FlushPieces(int32_t last);
+    template <class Attempt>
+    Step Flush(Attempt attempt);
     template <class Attempt>
     Step AskUntilDone(Attempt attempt, const char* text, const char* title, bool noRestartsPiece);
     bool ConfirmStop();

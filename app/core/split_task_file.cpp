@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/core/active_assembler.h"
 #include "app/core/active_splitter.h"
@@ -35,6 +36,7 @@
 #include "app/core/fragment_format.h"
 #include "app/core/kb_error.h"
 #include "app/core/little_endian.h"
+#include "app/core/paths.h"
 #include "app/core/piece_limits.h"
 #include "app/core/prompter.h"
 #include "app/core/task_lock.h"
@@ -263,6 +265,12 @@ void ActiveSplitter::SaveTask(const std::string& path, int32_t piece, int64_t so
     AppendLE<int64_t>(middle, bytesLeft * kScale);
     AppendLE<uint32_t>(middle, crc);
 
+    // What the task goes on with: its source (a temporary archive is the task's own) and the
+    // pieces within reach (with disks, the one in the drive; the others were flushed before
+    // their disks were changed).
+    std::vector<std::string> refersTo{bigFile_};
+    for (int32_t i = SpanDisks ? piece : FragFirst; i <= piece; ++i)
+        if (FileExists(PiecePath(i))) refersTo.push_back(PiecePath(i));
     const std::string texts[] = {bigFile_, destinationFolder_, FilenameToStore, FragNamingTemplate};
     SaveTaskFile(path, kTaskSlotWrite, [&]() -> int64_t {
         bool ok = bigfileWrite(head.data(), static_cast<int32_t>(head.size()), kTaskSlotWrite) ==
@@ -274,7 +282,7 @@ void ActiveSplitter::SaveTask(const std::string& path, int32_t piece, int64_t so
         int64_t length = kFixedRecordBytes;
         for (const std::string& t : texts) length += static_cast<int64_t>(t.size());
         return ok ? length : -1;
-    }, WriteFailed(path));
+    }, WriteFailed(path), refersTo);
 }
 
 void ActiveSplitter::SetResumeInfo(const std::string& Filename) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/core/testing/flush_log.h"
 #include "app/core/testing/temp_folder.h"
 #include "platform/cab_archive.h"
 
@@ -164,6 +165,28 @@ TEST(CabArchive, EachFileKeepsItsModificationTimeThroughTheArchive) {
         EXPECT_EQ(st.st_mtim.tv_sec, c.stored);
         EXPECT_GE(st.st_atim.tv_sec, now - 60) << "the access time is the unpacking's own";
     }
+}
+
+// Unpacking is done only once every file and every name it made is on the disk.
+TEST(CabArchive, UnpackedFilesAndTheirFoldersAreFlushed) {
+    TempFolder src, work;
+    const char* files[] = {"tree/top.txt", "tree/sub/inner.bin"};
+    for (const char* name : files) src.Write(name, name);
+    const std::string cab = work.File("flushed.cab");
+    BuildCab(cab, CollectCabEntries({}, {src.File("tree")}), CabKind::MsZip);
+    const std::string dest = work.File("dest");
+    kb::testing::FlushLog log;
+    ExtractCab(cab, dest);
+    int lastFile = -1;
+    for (const char* name : files) {
+        const int at = kb::testing::FlushLog::FoundWhole(dest + "/" + name);
+        EXPECT_GE(at, 0) << name << "\n" << kb::testing::FlushLog::Text();
+        lastFile = std::max(lastFile, at);
+    }
+    for (const std::string& folder : {dest, dest + "/tree", dest + "/tree/sub"})
+        EXPECT_GT(kb::testing::FlushLog::Find("folder " + kb::testing::FlushLog::Canonical(folder)),
+                  lastFile)
+            << folder << "\n" << kb::testing::FlushLog::Text();
 }
 
 TEST(CabArchive, UnpacksAnArchiveMadeByTheGcabTool) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/core/testing/flush_log.h"
 #include "app/core/testing/temp_folder.h"
 #include "platform/move_file.h"
 
@@ -10,6 +11,7 @@ namespace kb::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using kb::testing::FlushLog;
 using kb::testing::ReadAll;
 using kb::testing::TempFolder;
 
@@ -53,6 +55,21 @@ TEST(MoveFile, NewFileModeFollowsTheUmaskAndLeavesLinksAlone) {
     }
 }
 
+// A move within a file system: the data is on the disk before its new name, and the new
+// name before the move is done.
+TEST(MoveFile, TheDataIsFlushedBeforeTheRenameAndTheFolderAfter) {
+    TempFolder dir;
+    const std::string from = dir.Write("joined.part", "data");
+    FlushLog log;
+    std::string error;
+    ASSERT_TRUE(MoveFileNoReplace(from, dir.File("joined"), error)) << error;
+    const std::string folder = FlushLog::Canonical(dir.Path());
+    EXPECT_EQ(FlushLog::Lines(),
+              (std::vector<std::string>{"flush " + folder + "/joined.part 4",
+                                        "rename " + folder + "/joined.part " + folder + "/joined",
+                                        "folder " + folder}));
+}
+
 // /dev/shm is a file system of its own on most machines; a move there copies, then deletes.
 TEST(MoveFile, AcrossFileSystemsCopiesThenDeletesTheSource) {
     struct stat shm {}, here {};
@@ -63,7 +80,18 @@ TEST(MoveFile, AcrossFileSystemsCopiesThenDeletesTheSource) {
     const std::string from = dir.Write("big", std::string(3 << 20, 'x') + "end");
     const std::string to = "/dev/shm/kb-move-test-" + std::to_string(getpid());
     std::string error;
-    ASSERT_TRUE(MoveFileNoReplace(from, to, error)) << error;
+    const std::string source = FlushLog::Canonical(from);
+    {
+        FlushLog log;
+        ASSERT_TRUE(MoveFileNoReplace(from, to, error)) << error;
+        // The source goes only once the copy and its name are on the disk.
+        const int copied = FlushLog::FoundWhole(to);
+        const int named = FlushLog::Find("folder /dev/shm");
+        const int removed = FlushLog::Find("remove " + source);
+        EXPECT_GE(copied, 0) << FlushLog::Text();
+        EXPECT_GT(named, copied) << FlushLog::Text();
+        EXPECT_GT(removed, named) << FlushLog::Text();
+    }
     EXPECT_FALSE(fs::exists(from));
     EXPECT_EQ(fs::file_size(to), (3u << 20) + 3);
     dir.Write("again", "y");

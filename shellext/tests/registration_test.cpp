@@ -1,5 +1,6 @@
 #include <set>
 
+#include "app/core/testing/flush_log.h"
 #include "shellext/menu_entries.h"
 #include "shellext/tests/shellext_fixture.h"
 
@@ -139,6 +140,25 @@ TEST(MenuEntryFormats, EachFileGetsItsOwnFormatAndPermissions) {
         EXPECT_EQ((perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none,
                   cases[i].executable)
             << files[i];
+    }
+}
+
+// An entry file replaces the one before it in one step: written beside it, flushed, renamed
+// in, its folder flushed; a crash leaves the old entry or the whole new one.
+TEST(MenuEntryFiles, EachIsFlushedBeforeItTakesItsNameAndItsFolderAfter) {
+    kb::testing::TempFolder root;
+    ScopedEnv data("XDG_DATA_HOME", root.Path());
+    kb::testing::FlushLog log;
+    ASSERT_TRUE(kb::shellext::InstallMenuEntries("/opt/kb/kestrelbinder-shell"));
+    for (const std::string& file : kb::shellext::MenuEntryFiles()) {
+        const std::string name = kb::testing::FlushLog::Canonical(file);
+        const int written = kb::testing::FlushLog::FindStart("flush " + name + ".tmp");
+        const int renamed = kb::testing::FlushLog::FindStart("rename " + name + ".tmp");
+        const int folder = kb::testing::FlushLog::Find(
+            "folder " + kb::testing::FlushLog::Canonical(std::filesystem::path(file).parent_path()));
+        EXPECT_GE(written, 0) << file << "\n" << kb::testing::FlushLog::Text();
+        EXPECT_GT(renamed, written) << file;
+        EXPECT_GT(folder, renamed) << file;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "app/pluginhost/plugin_sys.h"
 #include "app/pluginhost/plugin_text.h"
 #include "app/ui/assembler/assembler_flow.h"
+#include "platform/durable_files.h"
 #include "platform/move_file.h"
 #include "platform/numbered_name.h"
 
@@ -247,7 +248,16 @@ bool AssemblerFlow::Arrived(const std::string& to) {
 // The user's file goes only when the data has arrived beside it in whole: across file systems
 // the data is first moved in under an unfinished name.
 bool AssemblerFlow::ReplaceWithData(const std::string& to, std::string& error) {
-    if (std::rename(assembler.BigFile.c_str(), to.c_str()) == 0) return true;
+    // The user's file goes for data that is on the disk, and the new name is flushed with it.
+    if (!platform::FlushFile(assembler.BigFile) &&
+        (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (std::rename(assembler.BigFile.c_str(), to.c_str()) == 0) {
+        platform::FlushFolderOf(to);
+        return true;
+    }
     if (errno != EXDEV) {
         error = std::strerror(errno);
         return false;
@@ -258,7 +268,10 @@ bool AssemblerFlow::ReplaceWithData(const std::string& to, std::string& error) {
         return false;
     }
     if (!platform::MoveFileNoReplace(assembler.BigFile, staged, error)) return false;
-    if (std::rename(staged.c_str(), to.c_str()) == 0) return true;
+    if (std::rename(staged.c_str(), to.c_str()) == 0) {
+        platform::FlushFolderOf(to);
+        return true;
+    }
     error = std::strerror(errno);
     assembler.BigFile = staged;  // the data is here now, and is kept here
     return false;
