@@ -173,7 +173,7 @@ TEST(CabArchive, UnpackedFilesAndTheirFoldersAreFlushed) {
     const char* files[] = {"tree/top.txt", "tree/sub/inner.bin"};
     for (const char* name : files) src.Write(name, name);
     const std::string cab = work.File("flushed.cab");
-    BuildCab(cab, CollectCabEntries({}, {src.File("tree")}), CabKind::MsZip);
+    BuildCab(cab, CollectCabEntries({}, {src.File("tree")}).entries, CabKind::MsZip);
     const std::string dest = work.File("dest");
     kb::testing::FlushLog log;
     ExtractCab(cab, dest);
