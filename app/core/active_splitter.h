@@ -143,6 +143,11 @@ public:
     // Split asks it of the pieces after the one it continues.
     bool ConfirmReplacingPieces();
 
+    // The "Name too long" box's text when the longest name of pieces first..last is longer
+    // than the destination's file system takes; "" when every name fits. Split shows it for
+    // its range before it writes anything.
+    std::string PieceNameTooLong(int32_t first, int32_t last) const;
+
     // Writes the series; 1 when it ended without saving a task, -1 when a task file was written.
     // A template without a piece number raises 5 before anything is written.
     int16_t Split();

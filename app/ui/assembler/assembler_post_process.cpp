@@ -252,7 +252,7 @@ bool AssemblerFlow::ReplaceWithData(const std::string& to, std::string& error) {
         error = std::strerror(errno);
         return false;
     }
-    const std::string staged = to + kUnfinishedSuffix;
+    const std::string staged = UnfinishedNameOf(to);
     if (StandsThere(staged)) {
         error = staged + " already exists";
         return false;
