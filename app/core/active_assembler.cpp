@@ -302,6 +302,7 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
     if (t.FormatCode == FragmentFormatCode::Format4) {
         CompressionID = t.Header.compressionId;
         EncryptionID = t.Header.encryptionId;
+        PlainDataCRC = t.Header.plainCrc;
     }
     task_ = t;
     resumeTaskFile_ = Filename;

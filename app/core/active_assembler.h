@@ -43,6 +43,8 @@ public:
     std::string mstrRawFilenameComponentInTemplate;
     int32_t CompressionID = 0;
     int32_t EncryptionID = 0;
+    // The CRC-32 the set's header gives for the data before it was encrypted; 0 for none.
+    uint32_t PlainDataCRC = 0;
 
     // Events go to this listener (none: the default answers of AssemblerListener).
     void SetListener(AssemblerListener* l) { listener_ = l; }

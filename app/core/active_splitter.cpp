@@ -63,6 +63,7 @@ std::string ActiveSplitter::FragmentHeaderBytes() {
     Format4Header info;  // HeaderInfo
     info.pieceCount = FragsNeeded();
     info.storedName = FilenameToStore;
+    info.plainCrc = EncryptionID > 0 ? PlainDataCRC : 0;
     info.encryptionId = EncryptionID;
     info.compressionId = CompressionID;
     info.namingTemplate = FragNamingTemplate;

@@ -71,6 +71,10 @@ public:
     // Split does not ask again. Split clears it.
     bool ReplaceExistingPieces = false;
     bool UseFreespaceInsteadOfTotalspace = false;
+    // CRC-32 of the data before EncryptionID's plug-in enciphered it, stored in piece 1's
+    // header so that a join can tell garbage from a wrong passphrase the plug-in accepted; 0
+    // for none. A task does not keep it: a resume that writes piece 1 afresh stores none.
+    uint32_t PlainDataCRC = 0;
 
     // ---- Properties and methods ----
 

@@ -82,6 +82,8 @@ private:
     Placement PostProcessAssembled(const std::string& dest);
     std::optional<Placement> Decrypt(const std::string& dest);
     std::optional<Placement> AnswerRefusal(const std::string& dest, const std::string& encrypted);
+    bool DecryptedAsSplit(const std::string& decrypted) const;
+    Placement KeepEncrypted(const std::string& dest, bool room);
     int16_t FindDecryptor() const;
     Placement Unpack(const std::string& dest);
     Placement MoveData(const std::string& dest, const std::string& suffix, Placement arrived);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "app/core/active_assembler.h"
+#include "app/core/big_file.h"
+#include "app/core/crc32.h"
 #include "app/core/kb_error.h"
 #include "app/core/paths.h"
 #include "app/core/progress_view.h"
@@ -111,7 +113,8 @@ std::optional<Placement> AssemblerFlow::Decrypt(const std::string& dest) {
         return placed;
     }
     Temps().RemoveTempFile("AssArchive", true);
-    std::string passphrase = windows_.ConfirmPassword(kAskPassphrase);
+    std::optional<std::string> passphrase = windows_.ConfirmPassword(kAskPassphrase);
+    if (!passphrase) return KeepEncrypted(dest, true);
     panel_.SetCaption("Decrypting....");
     panel_.SetCancelVisible(false);
     panel_.SetPB1Caption("Decrypting:");
@@ -124,14 +127,15 @@ std::optional<Placement> AssemblerFlow::Decrypt(const std::string& dest) {
     while (true) {
         const std::string src = assembler.BigFile;
         const std::string dst = Temps().CreateTempFile("AssArchive", "kbt");
-        PluginTextArg a1(src), a2(dst), a3(passphrase);
+        PluginTextArg a1(src), a2(dst), a3(*passphrase);
         int32_t zero = 0;
         const int32_t r = plugins_.CallPluginMain(slot, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(),
                                                    a3.Var(), &zero);
-        if (r == 0) break;
+        if (r == 0 && DecryptedAsSplit(dst)) break;
         if (std::optional<Placement> kept = AnswerRefusal(dest, src)) return kept;
         panel_.StartTimings();
         passphrase = windows_.ConfirmPassword(kAskPassphrase);
+        if (!passphrase) return KeepEncrypted(dest, true);
     }
     panel_.StopTimings();
     assembler.BigFile = Temps().GetTempFilePath("AssArchive");
@@ -151,6 +155,22 @@ std::optional<Placement> AssemblerFlow::AnswerRefusal(const std::string& dest,
                       mb::RetryCancel | mb::Critical, "Decryption passphrase rejected")
              : AskTempFolderFull("decrypted", "leave the data encrypted");
     if (again == Answer::Retry) return std::nullopt;
+    return KeepEncrypted(dest, room);
+}
+
+// A passphrase's check value tells only some wrong ones: one that passes it decrypts to other
+// bytes, which the CRC-32 the set stores of the data before encryption tells (sets without it
+// are taken as decrypted).
+bool AssemblerFlow::DecryptedAsSplit(const std::string& decrypted) const {
+    if (assembler.PlainDataCRC == 0) return true;
+    uint32_t crc = 0;
+    return Crc32OfFileSpan(decrypted, 0, FileSizeBF(decrypted), crc) &&
+           crc == assembler.PlainDataCRC;
+}
+
+// The data stays encrypted in the destination; `room` false when the temporary folder had no
+// room to decrypt it.
+Placement AssemblerFlow::KeepEncrypted(const std::string& dest, bool room) {
     const std::string suffix = EncryptedSuffix(assembler.EncryptionID);
     if (room)
         MsgBox("Since you are unable to provide the correct passphrase, the data shall remain as "

@@ -301,7 +301,7 @@ class PasswordThen : public WizardWindows {
 public:
     PasswordThen(std::string password, std::function<void()> then)
         : password_(std::move(password)), then_(std::move(then)) {}
-    std::string ConfirmPassword(const std::string&) override {
+    std::optional<std::string> ConfirmPassword(const std::string&) override {
         if (then_) then_();
         return password_;
     }
