@@ -4,10 +4,15 @@
 // that could lose it keeps it instead and says where it is.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <strings.h>
+#include <unistd.h>
 
 #include "app/core/active_assembler.h"
 #include "app/core/big_file.h"
@@ -23,6 +28,7 @@
 #include "app/pluginhost/plugin_sys.h"
 #include "app/pluginhost/plugin_text.h"
 #include "app/ui/assembler/assembler_flow.h"
+#include "platform/cab_archive.h"
 #include "platform/move_file.h"
 #include "platform/numbered_name.h"
 
@@ -204,6 +210,7 @@ Placement AssemblerFlow::Unpack(const std::string& dest) {
     panel_.SetCancelVisible(false);
     panel_.SetCaption(compressed ? "Decompressing...." : "Separating individual files....");
     panel_.SetPB1Caption(compressed ? "Decompressing:" : "Separating:");
+    if (std::optional<Placement> placed = UnpackSingleFileBesideItsName(dest)) return *placed;
     try {
         unpack_(assembler.BigFile, dest, [this](const std::string& name, int percent) {
             ecExtractor_Progress(name, percent);
@@ -211,11 +218,75 @@ Placement AssemblerFlow::Unpack(const std::string& dest) {
     } catch (const std::exception& e) {
         return KeepAfterFailure(std::string("The assembled archive could not be unpacked into ") +
                                     dest + ": " + e.what(),
-                                dest, UsableStoredName(), "", {Placement::Kind::NotUnpacked, "", ""});
+                                dest, UsableStoredName(), ArchiveSuffix(),
+                                {Placement::Kind::NotUnpacked, "", ""});
     }
     panel_.SetPB1Visible(false);
     panel_.SetBottomText("Removing temporary files");
     return {Placement::Kind::Unpacked, dest, ""};
+}
+
+// A single file packed on its own whose name is taken in the destination is unpacked apart,
+// beside it, and then placed as a plain join places its file: the user's file is replaced only
+// on Yes; on No the unpacked file (never the archive) takes a numbered name. Nothing when the
+// set is not such a file, or its name is free.
+std::optional<Placement> AssemblerFlow::UnpackSingleFileBesideItsName(const std::string& dest) {
+    const std::string name = UsableStoredName();
+    const std::string folder = FolderOf(dest);
+    const std::string to = folder + "/" + name;
+    if (name.empty() || !StandsThere(to)) return std::nullopt;
+    try {
+        const std::vector<std::string> entries = platform::CabEntryNames(assembler.BigFile);
+        if (entries.size() != 1 || platform::SafeEntryPath(entries[0]) != name) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;  // the unpacking says what is wrong with the archive
+    }
+    std::string apart = folder + "/.kb-unpack-XXXXXX";
+    if (mkdtemp(apart.data()) == nullptr) return std::nullopt;
+    const std::string unpacked = apart + "/" + name;
+    try {
+        unpack_(assembler.BigFile, apart, [this](const std::string& entry, int percent) {
+            ecExtractor_Progress(entry, percent);
+        });
+    } catch (const std::exception& e) {
+        std::remove(unpacked.c_str());
+        rmdir(apart.c_str());
+        return KeepAfterFailure(std::string("The assembled archive could not be unpacked into ") +
+                                    dest + ": " + e.what(),
+                                dest, name, ArchiveSuffix(), {Placement::Kind::NotUnpacked, "", ""});
+    }
+    panel_.SetPB1Visible(false);
+    const Placement placed = PlaceUnpackedFile(unpacked, to);
+    rmdir(apart.c_str());  // left only when the file could not leave it, which the box says
+    return placed;
+}
+
+// The unpacked file `from` to `to`, where a file of the user's stands.
+Placement AssemblerFlow::PlaceUnpackedFile(const std::string& from, const std::string& to) {
+    const bool replace = ConfirmReplace(to);
+    if (replace && std::rename(from.c_str(), to.c_str()) == 0)
+        return {Placement::Kind::Unpacked, to.substr(0, to.rfind('/')), ""};
+    const std::string why = replace ? std::string(std::strerror(errno)) : "";
+    const std::string folder = to.substr(0, to.rfind('/'));
+    const std::string free = platform::NumberedName(
+        StripFolder(to), true, [&](const std::string& n) { return StandsThere(folder + "/" + n); });
+    Placement kept{replace ? Placement::Kind::NotMoved : Placement::Kind::NotReplaced, from, to};
+    std::string error;
+    if (platform::MoveFileNoReplace(from, folder + "/" + free, error)) kept.path = folder + "/" + free;
+    const std::string what = replace ? "The unpacked file could not be moved to " + to + ": " + why
+                                     : "The unpacked file was not moved to " + to +
+                                           ", which already exists.";
+    MsgBox(what + " \r\rThe data has been kept as " + kept.path + ".", mb::OKOnly | mb::Critical,
+           "Assembled data kept");
+    return kept;
+}
+
+// What the name of an archive kept packed ends in: a selection's is stored as "<series>.cab"
+// already, but a single file's name ("report.txt") would make the archive look like the file.
+std::string AssemblerFlow::ArchiveSuffix() const {
+    const std::string name = UsableStoredName();
+    const bool cab = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".cab") == 0;
+    return cab ? "" : ".cab";
 }
 
 // The stored name cut to its file name; "" when it cannot name a file in the destination.

@@ -280,6 +280,46 @@ TEST_F(AssemblerWizardTest, CancelOnThePassphraseWindowKeepsTheDataEncrypted) {
     EXPECT_TRUE(fs::is_empty(tmp.Path()));
 }
 
+// A single file compressed on its own, joined into a folder that holds a file of its name: the
+// question a plain join asks; No keeps the unpacked file under a numbered name, never the
+// archive under the file's own ending.
+TEST_F(AssemblerWizardTest, ACompressedSingleFileAsksBeforeReplacingAFileOfItsName) {
+    const std::string report = work.Write("src/Rapport annuel.txt", std::string(40000, 'r'));
+    const std::string cab = work.File("single.cab");
+    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}), platform::CabKind::MsZip);
+    const std::string first = SplitInto(cab, "Rapport annuel.txt", "pieces", 2);
+    for (Answer answer : {Answer::Yes, Answer::No}) {
+        const bool yes = answer == Answer::Yes;
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string dest = work.File(yes ? "replaced" : "kept");
+        const std::string mine = work.Write(fs::relative(dest, work.Path()).string() +
+                                                "/Rapport annuel.txt", "my own report");
+        ScriptedPrompter p;
+        p.Answer(answer);
+        if (!yes) p.Answer(Answer::OK);
+        ucAssembler w(nullptr, &windows, host);
+        Join(w, first, dest);
+        ASSERT_GE(p.boxes.size(), 1u);
+        EXPECT_EQ(p.boxes[0].title, "File already exists");
+        EXPECT_EQ(p.boxes[0].text, mine + " already exists. Replace it with the joined file?");
+        if (yes) {
+            EXPECT_EQ(p.boxes.size(), 1u);
+            EXPECT_EQ(Listing(dest), std::vector<std::string>{"Rapport annuel.txt"});
+            EXPECT_EQ(ReadAll(mine), ReadAll(report));
+            EXPECT_EQ(w.lblFinished()->text().toStdString(), "Finished!");
+        } else {
+            EXPECT_EQ(Listing(dest),
+                      (std::vector<std::string>{"Rapport annuel (2).txt", "Rapport annuel.txt"}));
+            EXPECT_EQ(ReadAll(mine), "my own report");
+            EXPECT_EQ(ReadAll(dest + "/Rapport annuel (2).txt"), ReadAll(report));
+            EXPECT_EQ(w.lblOutcome()->text().toStdString(),
+                      "\"" + mine + "\" was not replaced: the data is kept as \"" + dest +
+                          "/Rapport annuel (2).txt\".");
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.Path()));
+    }
+}
+
 // The data is never lost when it cannot be decrypted or unpacked: it lands in the destination
 // still encrypted or packed.
 TEST_F(AssemblerWizardTest, DataThatCannotBeDecryptedOrUnpackedIsKept) {
