@@ -168,6 +168,7 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
     testing::Format4Options o;
     o.compression = 2;
     o.encryption = 9;
+    o.plainCrc = 0x89ABCDEF;
     auto pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
     std::string archive;
     {
@@ -181,6 +182,7 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
         a.SegmentSize = 256;
         std::string d = s.dest.Path();
         ASSERT_EQ(a.Assemble(d), 1);
+        EXPECT_EQ(a.PlainDataCRC, 0x89ABCDEFu);
         archive = a.BigFile;
     }
     // As after a restart of the program: nothing is registered until the task is resumed.
@@ -192,6 +194,8 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
     EXPECT_EQ(a.BigFile, archive);
     EXPECT_EQ(a.CompressionID, 2);
     EXPECT_EQ(a.EncryptionID, 9);
+    // The decryption after the resume checks against the value the task kept.
+    EXPECT_EQ(a.PlainDataCRC, 0x89ABCDEFu);
     EXPECT_EQ(TempManager::Instance().GetTempFilePath("AssEncArchive"), archive);
     EXPECT_EQ(archive.rfind(s.tasks.Path() + "/kbt", 0), 0u) << archive;
     EXPECT_EQ(ReadAll(archive), data);
