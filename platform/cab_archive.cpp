@@ -450,6 +450,19 @@ void ExtractCab(const std::string& archivePath, const std::string& destFolder,
     if (!text.empty()) throw CabError(text);
 }
 
+std::vector<std::string> CabEntryNames(const std::string& archivePath) {
+    std::vector<std::string> names;
+    const LoadedCab loaded = LoadCab(archivePath);
+    GPtrArray* folders = gcab_cabinet_get_folders(loaded.cab.get());
+    for (guint i = 0; i < folders->len; ++i) {
+        GSList* files = gcab_folder_get_files(static_cast<GCabFolder*>(g_ptr_array_index(folders, i)));
+        for (GSList* l = files; l != nullptr; l = l->next)
+            names.push_back(gcab_file_get_name(static_cast<GCabFile*>(l->data)));
+        g_slist_free(files);
+    }
+    return names;
+}
+
 std::string SafeEntryPath(const std::string& nameInside) {
     std::string rel = nameInside;
     std::replace(rel.begin(), rel.end(), '\\', '/');

@@ -107,6 +107,10 @@ void BuildCab(const std::string& archivePath, const std::vector<CabEntry>& entri
 void ExtractCab(const std::string& archivePath, const std::string& destFolder,
                 const CabProgress& progress = {});
 
+// The names of the archive's entries as stored, in the archive's order; raises CabError when
+// the archive cannot be read.
+std::vector<std::string> CabEntryNames(const std::string& archivePath);
+
 // The relative path an entry name unpacks to, or "" when the name is unsafe: empty, absolute,
 // or holding an empty, "." or ".." component.
 std::string SafeEntryPath(const std::string& nameInside);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/core/big_file.h"
@@ -13,7 +15,9 @@
 #include "app/core/paths.h"
 #include "app/core/prompter.h"
 #include "app/core/series_checks.h"
+#include "app/core/system_queries.h"
 #include "app/core/text.h"
+#include "platform/crc32.h"
 
 namespace kb {
 
@@ -299,6 +303,7 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
     if (t.FormatCode == FragmentFormatCode::Format4) {
         CompressionID = t.Header.compressionId;
         EncryptionID = t.Header.encryptionId;
+        PlainDataCRC = t.Header.plainCrc;
     }
     task_ = t;
     resumeTaskFile_ = Filename;
@@ -307,13 +312,32 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
     return true;
 }
 
+std::string UnfinishedNameOf(const std::string& final) {
+    const std::string suffix = kUnfinishedSuffix;
+    const size_t slash = final.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : final.substr(0, slash + 1);
+    const std::string name = final.substr(slash == std::string::npos ? 0 : slash + 1);
+    const int64_t limit = LongestFileName(folder);
+    if (static_cast<int64_t>(name.size() + suffix.size()) <= limit) return final + suffix;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", platform::Crc32(name.data(), name.size(), 0));
+    const int64_t room = limit - static_cast<int64_t>(suffix.size() + std::strlen(mark));
+    size_t keep = static_cast<size_t>(std::max<int64_t>(room, 1));
+    // Cut between characters, never inside one.
+    while (keep > 1 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return final.substr(0, final.size() - name.size()) + name.substr(0, keep) + mark + suffix;
+}
+
 std::string FinalNameOf(const std::string& working, const std::string& stored) {
     const std::string suffix = kUnfinishedSuffix;
     if (working.size() <= suffix.size() ||
         working.compare(working.size() - suffix.size(), suffix.size(), suffix) != 0)
         return "";
-    std::string final = working.substr(0, working.size() - suffix.size());
-    return GetFileNameFromPath(final) == GetFileNameFromPath(StoredFileName(stored)) ? final : "";
+    const std::string storedName = GetFileNameFromPath(StoredFileName(stored));
+    const size_t slash = working.rfind('/');
+    const std::string final = working.substr(0, slash == std::string::npos ? 0 : slash + 1) + storedName;
+    if (working == final + suffix || working == UnfinishedNameOf(final)) return final;
+    return "";
 }
 
 namespace {

@@ -44,6 +44,8 @@ public:
     std::string mstrRawFilenameComponentInTemplate;
     int32_t CompressionID = 0;
     int32_t EncryptionID = 0;
+    // The CRC-32 the set's header gives for the data before it was encrypted; 0 for none.
+    uint32_t PlainDataCRC = 0;
 
     // Events go to this listener (none: the default answers of AssemblerListener).
     void SetListener(AssemblerListener* l) { listener_ = l; }
@@ -202,10 +204,15 @@ private:
     AssemblerListener* listener_ = nullptr;
 };
 
-// What a join's output is called until every piece is in.
+// What a join's output is called until every piece is in: its final name and this ending.
 inline constexpr const char* kUnfinishedSuffix = ".part";
-// The final name of an unfinished output `working` of the set whose stored name is `stored`;
-// "" when `working` is not such a name (a task saved before unfinished names, say).
+// The unfinished name of the final path `final`: the final name and ".part" where the folder's
+// file system takes a name that long, otherwise the final name cut short, a "~", the CRC-32 of
+// the whole name in hexadecimal and ".part", so that every name a set can carry can be joined.
+std::string UnfinishedNameOf(const std::string& final);
+// The final name of an unfinished output `working` of the set whose stored name is `stored`
+// (either form above, as a task of an earlier version may have recorded the long one); ""
+// when `working` is not such a name (a task saved before unfinished names, say).
 std::string FinalNameOf(const std::string& working, const std::string& stored);
 // True when anything at all, a dangling link too, has this name.
 bool StandsThere(const std::string& path);

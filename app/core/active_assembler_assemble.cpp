@@ -276,7 +276,7 @@ bool ActiveAssembler::OpenOutput(Run& r) {
             return false;
         }
         r.finalOutput = out;
-        out += kUnfinishedSuffix;
+        out = UnfinishedNameOf(out);
     }
     DebugLog("Opening " + out + " for output");
     if (r.finalOutput.empty()) {

@@ -85,6 +85,7 @@ void ActiveAssembler::ReadFirstHeaders(Run& r) {
         // object would make the output look like a temporary archive to the wizard.
         CompressionID = 0;
         EncryptionID = 0;
+        PlainDataCRC = 0;
         return;
     }
     r.h.Common = ReadCommonHeader(kPieceSlot);
@@ -94,12 +95,14 @@ void ActiveAssembler::ReadFirstHeaders(Run& r) {
         OrigFile = StoredFileName(r.h.Legacy.OrigFilename);
         CompressionID = r.h.Legacy.IsCab ? 2 : 0;
         EncryptionID = 0;
+        PlainDataCRC = 0;
     } else {
         r.code = FragmentFormatCode::Format4;
         r.h.Format4 = ReadFormat4Header(kPieceSlot);
         OrigFile = StoredFileName(r.h.Format4.storedName);
         CompressionID = r.h.Format4.compressionId;
         EncryptionID = r.h.Format4.encryptionId;
+        PlainDataCRC = r.h.Format4.plainCrc;
     }
     r.tmpl = r.code == FragmentFormatCode::Format4 ? r.h.Format4.namingTemplate
                                                    : GuessFragnameTemplate();
@@ -160,6 +163,7 @@ bool ActiveAssembler::PrepareResume(Run& r, std::string& FinalDestDir, bool chec
         r.tmpl = t.Header.namingTemplate;
         CompressionID = t.Header.compressionId;
         EncryptionID = t.Header.encryptionId;
+        PlainDataCRC = t.Header.plainCrc;
         if (CompressionID == 0 && EncryptionID == 0) r.finalOutput = FinalNameOf(t.OutputPath, OrigFile);
     } else {
         // A bare set is found under the same names as on a fresh start, and its output is
@@ -168,6 +172,7 @@ bool ActiveAssembler::PrepareResume(Run& r, std::string& FinalDestDir, bool chec
         OrigFile = mstrRawFilenameComponentInTemplate;
         CompressionID = 0;
         EncryptionID = 0;
+        PlainDataCRC = 0;
         r.finalOutput = FinalNameOf(t.OutputPath, OrigFile);
     }
     if (!checked && !MayResume(kEngineSegments)) return false;

@@ -202,8 +202,8 @@ bool Packed(const AssemblerTaskRecord& t) {
            (t.Header.compressionId > 0 || t.Header.encryptionId > 0);
 }
 
-// The output a task implies: its destination, the set's stored name and ".part" (or the final
-// name, for tasks saved before unfinished names); for a packed set the program's temporary
+// The output a task implies: its destination and the set's stored name made unfinished (or the
+// final name, for tasks saved before unfinished names); for a packed set the program's temporary
 // archive. What is wrong with `t.OutputPath` ("" when it is that file).
 std::string NotTheTasksOutput(const AssemblerTaskRecord& t, const std::string& storedName) {
     if (Packed(t))
@@ -212,7 +212,7 @@ std::string NotTheTasksOutput(const AssemblerTaskRecord& t, const std::string& s
                    : " is not a temporary archive of the program, which this task joins into.";
     std::string destination = t.Destination;
     const std::string folder = RemoveTrailingBackslash(destination, true);
-    const std::string unfinished = folder + "/" + storedName + kUnfinishedSuffix;
+    const std::string unfinished = UnfinishedNameOf(folder + "/" + storedName);
     const size_t slash = t.OutputPath.rfind('/');
     const std::string name = slash == std::string::npos ? t.OutputPath : t.OutputPath.substr(slash + 1);
     std::error_code ec;
@@ -220,7 +220,10 @@ std::string NotTheTasksOutput(const AssemblerTaskRecord& t, const std::string& s
         slash != std::string::npos &&
         (t.OutputPath.substr(0, slash) == folder ||
          std::filesystem::equivalent(t.OutputPath.substr(0, slash + 1), folder + "/", ec));
-    if (inFolder && (name == storedName || name == storedName + kUnfinishedSuffix)) return "";
+    // The ".part" form also where it is too long: a task of an earlier version may hold it.
+    if (inFolder && (name == storedName || name == storedName + kUnfinishedSuffix ||
+                     name == GetFileNameFromPath(unfinished)))
+        return "";
     return " is not the file this task joins into, which is " + unfinished + ".";
 }
 

@@ -63,6 +63,7 @@ std::string ActiveSplitter::FragmentHeaderBytes() {
     Format4Header info;  // HeaderInfo
     info.pieceCount = FragsNeeded();
     info.storedName = FilenameToStore;
+    info.plainCrc = EncryptionID > 0 ? PlainDataCRC : 0;
     info.encryptionId = EncryptionID;
     info.compressionId = CompressionID;
     info.namingTemplate = FragNamingTemplate;
@@ -109,6 +110,20 @@ std::string ActiveSplitter::PiecePath(int32_t piece) const {
     std::string folder = destinationFolder_;
     return RemoveTrailingBackslash(folder, true) + "/" +
            ExpandNamingTemplate(FilenameToStore, piece, FragNamingTemplate);
+}
+
+std::string ActiveSplitter::PieceNameTooLong(int32_t first, int32_t last) const {
+    const int64_t limit = LongestFileName(destinationFolder_);
+    // The number is the only part that changes, and it never gets shorter as it grows.
+    for (int32_t piece : {first, last}) {
+        const std::string name = ExpandNamingTemplate(FilenameToStore, piece, FragNamingTemplate);
+        if (static_cast<int64_t>(name.size()) <= limit) continue;
+        return "The name of piece " + std::to_string(piece) + ", \"" + name + "\", is " +
+               std::to_string(name.size()) + " bytes long, but the file system of " +
+               destinationFolder_ + " takes names of at most " + std::to_string(limit) +
+               " bytes. Please choose a shorter naming template, or give the file a shorter name.";
+    }
+    return "";
 }
 
 bool ActiveSplitter::ConfirmReplacingPieces() {

@@ -73,6 +73,10 @@ public:
     // Split does not ask again. Split clears it.
     bool ReplaceExistingPieces = false;
     bool UseFreespaceInsteadOfTotalspace = false;
+    // CRC-32 of the data before EncryptionID's plug-in enciphered it, stored in piece 1's
+    // header so that a join can tell garbage from a wrong passphrase the plug-in accepted; 0
+    // for none. A task does not keep it: a resume that writes piece 1 afresh stores none.
+    uint32_t PlainDataCRC = 0;
 
     // ---- Properties and methods ----
 
@@ -144,6 +148,11 @@ public:
     // none or the user answered Yes. Split asks this itself before its first piece; a resumed
     // Split asks it of the pieces after the one it continues.
     bool ConfirmReplacingPieces();
+
+    // The "Name too long" box's text when the longest name of pieces first..last is longer
+    // than the destination's file system takes; "" when every name fits. Split shows it for
+    // its range before it writes anything.
+    std::string PieceNameTooLong(int32_t first, int32_t last) const;
 
     // Writes the series; 1 when it ended without saving a task, -1 when a task file was written.
     // A template without a piece number raises 5 before anything is written.

@@ -8,7 +8,7 @@
 //    3  format code          32-bit    1 bare, 11 own format 4.0 (10 older format, not resumable)
 //    4  piece count          32-bit
 //    5  original name        text      } fields 5 to 10 only for code 11: the rest of the
-//    6  reserved             32-bit    } set's 4.0 header, as read
+//    6  plain CRC-32         32-bit    } set's 4.0 header, as read
 //    7  encryption id        32-bit    }
 //    8  compression kind     32-bit    }
 //    9  naming template      text      }

@@ -55,7 +55,7 @@ std::string EncodeFormat4Header(const Format4Header& h) {
     std::string out;
     AppendLE(out, h.pieceCount);
     PutText(out, h.storedName);
-    AppendLE(out, h.reserved);
+    AppendLE(out, h.plainCrc);
     AppendLE(out, h.encryptionId);
     AppendLE(out, h.compressionId);
     PutText(out, h.namingTemplate);
@@ -100,7 +100,7 @@ Format4Header ReadFormat4Header(int16_t slot) {
     h.storedName = ReadStringBF(slot);
     ReadExact(slot, buf, 12, kSource, "fragment header");
     p = buf;
-    h.reserved = Get<int32_t>(p);
+    h.plainCrc = Get<uint32_t>(p);
     h.encryptionId = Get<int32_t>(p);
     h.compressionId = Get<int32_t>(p);
     h.namingTemplate = ReadStringBF(slot);

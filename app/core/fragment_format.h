@@ -35,7 +35,10 @@ struct FragmentCommonHeader {
 // Directly after the common header in piece 1 (version 4 and above).
 //   pieceCount      32-bit: pieces of the whole series (also when only a range is written)
 //   storedName      counted string: the name the joined file gets
-//   reserved        32-bit: 0, read and ignored
+//   plainCrc        32-bit: with encryption, CRC-32 of the data before it was encrypted, so a
+//                   join can tell a wrong passphrase whose check value the encryptor accepted;
+//                   0 without encryption and in sets made before it was stored (no check; a
+//                   real CRC of 0 goes unchecked too). Older readers ignore the field.
 //   encryptionId    32-bit: identifier of the encryption plug-in that made the data, 0 none
 //   compressionId   32-bit: 0 none, 1 CAB archive without compression, 2 CAB-compressed
 //   namingTemplate  counted string: the series' naming template ("%f.%N", ...)
@@ -43,7 +46,7 @@ struct FragmentCommonHeader {
 struct Format4Header {
     int32_t pieceCount = 0;
     std::string storedName;
-    int32_t reserved = 0;
+    uint32_t plainCrc = 0;
     int32_t encryptionId = 0;
     int32_t compressionId = 0;
     std::string namingTemplate;

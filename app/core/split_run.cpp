@@ -84,6 +84,12 @@ int16_t SplitRun::Body() {
                       "Invalid template: \"" + s_.FragNamingTemplate +
                           "\" holds a \"/\", so fragments would be written outside the destination folder.");
     }
+    // A piece that cannot be created would stop the split part way, asking for ever.
+    if (const std::string tooLong = s_.PieceNameTooLong(s_.FragFirst, s_.FragLast);
+        !tooLong.empty()) {
+        MsgBox(tooLong, mb::OKOnly | mb::Critical, "Name too long");
+        return result_;
+    }
     OpenSource();
     sourcePos_ = 0;
     bytesLeft_ = 0;

@@ -314,6 +314,7 @@ void ActiveSplitter::SetResumeInfo(const std::string& Filename) {
     next.FragNamingTemplate = t.namingTemplate;
     next.CompressionID = t.compressionID;
     next.EncryptionID = t.encryptionID;
+    next.PlainDataCRC = 0;  // the task does not keep it; another split's value is not this one's
     next.SpanDisks = t.spanDisks;
     next.FragFirst = t.fragFirst;
     next.FragLast = t.fragLast;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <unistd.h>
+
 #include "app/core/kb_error.h"
 #include "platform/disk_queries.h"
 #include "platform/os_version.h"
@@ -49,6 +51,11 @@ int16_t GetCheckValue(const std::string& Text) {
     if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
         throw KbError(err::Overflow, "GetCheckValue");
     return static_cast<int16_t>(v);
+}
+
+int64_t LongestFileName(const std::string& Path) {
+    const long max = pathconf(Path.c_str(), _PC_NAME_MAX);
+    return max > 0 ? max : 255;
 }
 
 }  // namespace kb

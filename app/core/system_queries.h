@@ -25,6 +25,10 @@ int64_t GetFreeDiskSpace(const std::string& Path);
 // cannot be queried.
 int64_t GetDiskCapacity(const std::string& Path);
 
+// The longest file name, in bytes, the file system of the folder Path takes (its NAME_MAX);
+// 255, the common limit, when it cannot be queried.
+int64_t LongestFileName(const std::string& Path);
+
 // The 16-bit check value of a passphrase, as stored in older-format encrypted pieces. A value
 // outside the 16-bit range raises the overflow error 6.
 int16_t GetCheckValue(const std::string& Text);

@@ -4,6 +4,7 @@
 // toolkit and tests answer the windows from a script.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kb {
@@ -12,8 +13,8 @@ class WizardWindows {
 public:
     virtual ~WizardWindows() = default;
     // Shows the password window modally with `prompt` above an emptied box; returns what the
-    // box holds when it is dismissed ("" when it was closed without OK and left empty).
-    virtual std::string ConfirmPassword(const std::string& prompt) = 0;
+    // box holds on OK, nothing on Cancel (or when the window is closed without OK).
+    virtual std::optional<std::string> ConfirmPassword(const std::string& prompt) = 0;
     // Shows the disk request for disk `diskNumber` modally; true when OK was clicked.
     virtual bool RequestDisk(int32_t diskNumber) = 0;
 };

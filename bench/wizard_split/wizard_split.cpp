@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 class TypedPassword : public kb::WizardWindows {
 public:
     explicit TypedPassword(std::string pw) : pw_(std::move(pw)) {}
-    std::string ConfirmPassword(const std::string&) override { return pw_; }
+    std::optional<std::string> ConfirmPassword(const std::string&) override { return pw_; }
     bool RequestDisk(int32_t) override { return true; }
 
 private:

@@ -14,18 +14,23 @@ ScriptedWindows& ScriptedWindows::TypePassword(std::string text) {
     return *this;
 }
 
+ScriptedWindows& ScriptedWindows::CancelPassword() {
+    passwords_.emplace_back(std::nullopt);
+    return *this;
+}
+
 ScriptedWindows& ScriptedWindows::AnswerDisk(bool ok) {
     disks_.push_back(ok);
     return *this;
 }
 
-std::string ScriptedWindows::ConfirmPassword(const std::string& prompt) {
+std::optional<std::string> ScriptedWindows::ConfirmPassword(const std::string& prompt) {
     passwordPrompts.push_back(prompt);
     if (passwords_.empty()) {
         ADD_FAILURE() << "unexpected password window: " << prompt;
-        return "";
+        return std::nullopt;
     }
-    std::string text = std::move(passwords_.front());
+    std::optional<std::string> text = std::move(passwords_.front());
     passwords_.pop_front();
     return text;
 }

@@ -12,6 +12,7 @@
 #include "app/core/assembler_task_record.h"
 #include "app/core/big_file.h"
 #include "app/core/kb_error.h"
+#include "app/core/paths.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/fake_disks.h"
 #include "app/core/testing/scripted_prompter.h"
@@ -107,6 +108,40 @@ TEST(AssemblerResume, StoppedAtRandomChunksAndResumedByNewObjects) {
     EXPECT_TRUE(p.boxes.empty());
 }
 
+// Names of 251 to 255 bytes are legal, but the name and ".part" are not: the join works under
+// a shorter unfinished name, which a stop saves and a resume takes up again.
+TEST(AssemblerResume, ASetWithALongNameJoinsAndResumesUnderAShorterUnfinishedName) {
+    ScriptedPrompter p;
+    for (size_t length : {250u, 251u, 255u}) {
+        SCOPED_TRACE(length);
+        JoinFolders s;
+        const std::string name = std::string(length - 4, 'r') + ".pdf";
+        const std::string data = Random(6000, static_cast<uint32_t>(length));
+        testing::Format4Options o;
+        o.name = name;
+        o.firstData = 1500;
+        o.data = 2000;
+        const auto pieces = testing::WriteFormat4Series(s.src, data, o,
+                                                        testing::Dotted3(std::string(length - 4, 'r')));
+        int resumes = 0;
+        EXPECT_EQ(StopAndResume(s, pieces[0], 500, 3, 0, &resumes), data);
+        EXPECT_EQ(resumes, 1);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(s.dest.Path()))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{name});
+    }
+    EXPECT_TRUE(p.boxes.empty());
+    // Both unfinished forms lead to the final name.
+    const std::string longName = std::string(251, 'r') + ".pdf";
+    const std::string shorter = UnfinishedNameOf("/tmp/" + longName);
+    EXPECT_LE(GetFileNameFromPath(shorter).size(), 255u);
+    EXPECT_EQ(FinalNameOf(shorter, longName), "/tmp/" + longName);
+    EXPECT_EQ(FinalNameOf("/tmp/" + longName + ".part", longName), "/tmp/" + longName);
+    EXPECT_EQ(FinalNameOf("/tmp/report.doc.part", "report.doc"), "/tmp/report.doc");
+    EXPECT_EQ(UnfinishedNameOf("/tmp/report.doc"), "/tmp/report.doc.part");
+}
+
 TEST(AssemblerResume, CancelWithoutATaskNameDeletesTheOutput) {
     ScriptedPrompter p;
     JoinFolders s;
@@ -133,6 +168,7 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
     testing::Format4Options o;
     o.compression = 2;
     o.encryption = 9;
+    o.plainCrc = 0x89ABCDEF;
     auto pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
     std::string archive;
     {
@@ -146,6 +182,7 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
         a.SegmentSize = 256;
         std::string d = s.dest.Path();
         ASSERT_EQ(a.Assemble(d), 1);
+        EXPECT_EQ(a.PlainDataCRC, 0x89ABCDEFu);
         archive = a.BigFile;
     }
     // As after a restart of the program: nothing is registered until the task is resumed.
@@ -157,6 +194,8 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
     EXPECT_EQ(a.BigFile, archive);
     EXPECT_EQ(a.CompressionID, 2);
     EXPECT_EQ(a.EncryptionID, 9);
+    // The decryption after the resume checks against the value the task kept.
+    EXPECT_EQ(a.PlainDataCRC, 0x89ABCDEFu);
     EXPECT_EQ(TempManager::Instance().GetTempFilePath("AssEncArchive"), archive);
     EXPECT_EQ(archive.rfind(s.tasks.Path() + "/kbt", 0), 0u) << archive;
     EXPECT_EQ(ReadAll(archive), data);

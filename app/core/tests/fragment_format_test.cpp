@@ -22,6 +22,7 @@ Format4Header SampleHeader() {
     Format4Header h;
     h.pieceCount = 3;
     h.storedName = "report.doc";
+    h.plainCrc = 0xCAFEF00D;
     h.encryptionId = 0x12345678;
     h.compressionId = 2;
     h.namingTemplate = "%f.%N";
@@ -33,7 +34,8 @@ const std::string kExpectedHeader =
     Bytes({36, 0}) + "Tarnwolde Extendable Fragment Format" +
     Bytes({4, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}) +               // version, reserved
     Bytes({3, 0, 0, 0}) + Bytes({10, 0}) + "report.doc" +      // count, stored name
-    Bytes({0, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 2, 0, 0, 0}) +  // reserved, encryption, compression
+    Bytes({0x0D, 0xF0, 0xFE, 0xCA}) +                          // CRC before encryption
+    Bytes({0x78, 0x56, 0x34, 0x12, 2, 0, 0, 0}) +              // encryption, compression
     Bytes({5, 0}) + "%f.%N" +                                  // naming template
     Bytes({0x89, 0x67, 0x45, 0x23, 1, 0, 0, 0});               // source length
 
@@ -77,6 +79,7 @@ TEST_F(FragmentFormatTest, FirstPieceIsWrittenByteForByte) {
     const Format4Header r = ReadFormat4Header(1);
     EXPECT_EQ(r.pieceCount, 3);
     EXPECT_EQ(r.storedName, "report.doc");
+    EXPECT_EQ(r.plainCrc, 0xCAFEF00Du);
     EXPECT_EQ(r.encryptionId, 0x12345678);
     EXPECT_EQ(r.compressionId, 2);
     EXPECT_EQ(r.namingTemplate, "%f.%N");

@@ -69,6 +69,7 @@ struct Format4Options {
     std::string name = "data.bin";
     std::string tmpl = "%f.%N";
     int32_t encryption = 0;
+    uint32_t plainCrc = 0;  // the header's CRC-32 of the data before encryption
     int32_t compression = 0;
     size_t firstData = 1000;  // data bytes in piece 1
     size_t data = 1000;       // data bytes in the other pieces
@@ -87,7 +88,7 @@ inline std::vector<std::string> WriteFormat4Series(const TempFolder& dir, const 
             b.Raw(CommonHeader(4))
                 .I32(o.countOverride ? o.countOverride : count)
                 .Text(o.name)
-                .I32(0)
+                .U32(o.plainCrc)
                 .I32(o.encryption)
                 .I32(o.compression)
                 .Text(o.tmpl)

@@ -519,6 +519,52 @@ TEST_F(SplitTest, ATemplateWithoutAPieceNumberOrWithASlashIsRefusedBeforeAnythin
     }
 }
 
+// A legal 250-byte name whose 100th piece name passes the file system's 255 bytes: said before
+// any piece is written, for the whole series and for a range that reaches that piece, never
+// found at piece 100 in an endless "Problem creating file".
+TEST_F(SplitTest, APieceNameLongerThanTheDestinationTakesIsRefusedBeforeAnythingIsWritten) {
+    MakeSource(100 * 10240 + 1);
+    const std::string name = std::string(246, 'b') + ".txt";
+    const struct Case {
+        const char* what;
+        int32_t first, last;  // 0: the whole series
+        bool refused;
+    } cases[] = {{"the whole series", 0, 0, true},
+                 {"a range up to piece 100", 95, 100, true},
+                 {"a range of short names", 1, 5, false}};
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter p;
+        if (c.refused) p.Answer(Answer::OK);
+        ActiveSplitter s;
+        SetUp(s, "long" + std::to_string(++folder), aftRaw, 10240, 0, 4096);
+        s.FilenameToStore = name;
+        s.FragNamingTemplate = "%f - %n.frg";
+        s.FragUseRange = c.first > 0;
+        s.FragFirst = c.first;
+        s.FragLast = c.last;
+        ASSERT_EQ(s.FragsNeeded(), 101);
+        s.Split();
+        if (!c.refused) {
+            EXPECT_TRUE(s.LastSplitCompleted());
+            EXPECT_EQ(FilesIn(s.DestinationFolder()).size(), 5u);
+            continue;
+        }
+        EXPECT_FALSE(s.LastSplitCompleted());
+        EXPECT_TRUE(FilesIn(s.DestinationFolder()).empty());
+        ASSERT_EQ(p.boxes.size(), 1u);
+        EXPECT_EQ(p.boxes[0].title, "Name too long");
+        const std::string last = std::to_string(c.first > 0 ? c.last : 101);
+        EXPECT_EQ(p.boxes[0].text,
+                  "The name of piece " + last + ", \"" + std::string(246, 'b') + " - " + last +
+                  ".frg\", is 256 bytes "
+                  "long, but the file system of " + s.DestinationFolder() + " takes names of at "
+                  "most 255 bytes. Please choose a shorter naming template, or give the file a "
+                  "shorter name.");
+    }
+}
+
 // Writes into a piece whose folder is gone all succeed; the split must say it was not written.
 TEST_F(SplitTest, APieceWhoseFolderWasRemovedIsReportedAsNotWritten) {
     MakeSource(50000);

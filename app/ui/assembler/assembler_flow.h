@@ -82,12 +82,17 @@ private:
     Placement PostProcessAssembled(const std::string& dest);
     std::optional<Placement> Decrypt(const std::string& dest);
     std::optional<Placement> AnswerRefusal(const std::string& dest, const std::string& encrypted);
+    bool DecryptedAsSplit(const std::string& decrypted) const;
+    Placement KeepEncrypted(const std::string& dest, bool room);
     int16_t FindDecryptor() const;
     Placement Unpack(const std::string& dest);
+    std::optional<Placement> UnpackSingleFileBesideItsName(const std::string& dest);
+    Placement PlaceUnpackedFile(const std::string& from, const std::string& to);
     Placement MoveData(const std::string& dest, const std::string& suffix, Placement arrived);
     bool ReplaceWithData(const std::string& to, std::string& error);
     bool Arrived(const std::string& to);
     std::string UsableStoredName() const;
+    std::string ArchiveSuffix() const;
     std::string KeyHolding(const std::string& path) const;
     Placement KeepAfterFailure(const std::string& what, const std::string& dest,
                                const std::string& name, const std::string& suffix,

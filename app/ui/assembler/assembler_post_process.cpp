@@ -4,12 +4,19 @@
 // that could lose it keeps it instead and says where it is.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <strings.h>
+#include <unistd.h>
 
 #include "app/core/active_assembler.h"
+#include "app/core/big_file.h"
+#include "app/core/crc32.h"
 #include "app/core/kb_error.h"
 #include "app/core/paths.h"
 #include "app/core/progress_view.h"
@@ -21,6 +28,7 @@
 #include "app/pluginhost/plugin_sys.h"
 #include "app/pluginhost/plugin_text.h"
 #include "app/ui/assembler/assembler_flow.h"
+#include "platform/cab_archive.h"
 #include "platform/durable_files.h"
 #include "platform/move_file.h"
 #include "platform/numbered_name.h"
@@ -112,7 +120,8 @@ std::optional<Placement> AssemblerFlow::Decrypt(const std::string& dest) {
         return placed;
     }
     Temps().RemoveTempFile("AssArchive", true);
-    std::string passphrase = windows_.ConfirmPassword(kAskPassphrase);
+    std::optional<std::string> passphrase = windows_.ConfirmPassword(kAskPassphrase);
+    if (!passphrase) return KeepEncrypted(dest, true);
     panel_.SetCaption("Decrypting....");
     panel_.SetCancelVisible(false);
     panel_.SetPB1Caption("Decrypting:");
@@ -125,14 +134,15 @@ std::optional<Placement> AssemblerFlow::Decrypt(const std::string& dest) {
     while (true) {
         const std::string src = assembler.BigFile;
         const std::string dst = Temps().CreateTempFile("AssArchive", "kbt");
-        PluginTextArg a1(src), a2(dst), a3(passphrase);
+        PluginTextArg a1(src), a2(dst), a3(*passphrase);
         int32_t zero = 0;
         const int32_t r = plugins_.CallPluginMain(slot, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(),
                                                    a3.Var(), &zero);
-        if (r == 0) break;
+        if (r == 0 && DecryptedAsSplit(dst)) break;
         if (std::optional<Placement> kept = AnswerRefusal(dest, src)) return kept;
         panel_.StartTimings();
         passphrase = windows_.ConfirmPassword(kAskPassphrase);
+        if (!passphrase) return KeepEncrypted(dest, true);
     }
     panel_.StopTimings();
     assembler.BigFile = Temps().GetTempFilePath("AssArchive");
@@ -152,6 +162,22 @@ std::optional<Placement> AssemblerFlow::AnswerRefusal(const std::string& dest,
                       mb::RetryCancel | mb::Critical, "Decryption passphrase rejected")
              : AskTempFolderFull("decrypted", "leave the data encrypted");
     if (again == Answer::Retry) return std::nullopt;
+    return KeepEncrypted(dest, room);
+}
+
+// A passphrase's check value tells only some wrong ones: one that passes it decrypts to other
+// bytes, which the CRC-32 the set stores of the data before encryption tells (sets without it
+// are taken as decrypted).
+bool AssemblerFlow::DecryptedAsSplit(const std::string& decrypted) const {
+    if (assembler.PlainDataCRC == 0) return true;
+    uint32_t crc = 0;
+    return Crc32OfFileSpan(decrypted, 0, FileSizeBF(decrypted), crc) &&
+           crc == assembler.PlainDataCRC;
+}
+
+// The data stays encrypted in the destination; `room` false when the temporary folder had no
+// room to decrypt it.
+Placement AssemblerFlow::KeepEncrypted(const std::string& dest, bool room) {
     const std::string suffix = EncryptedSuffix(assembler.EncryptionID);
     if (room)
         MsgBox("Since you are unable to provide the correct passphrase, the data shall remain as "
@@ -185,6 +211,7 @@ Placement AssemblerFlow::Unpack(const std::string& dest) {
     panel_.SetCancelVisible(false);
     panel_.SetCaption(compressed ? "Decompressing...." : "Separating individual files....");
     panel_.SetPB1Caption(compressed ? "Decompressing:" : "Separating:");
+    if (std::optional<Placement> placed = UnpackSingleFileBesideItsName(dest)) return *placed;
     try {
         unpack_(assembler.BigFile, dest, [this](const std::string& name, int percent) {
             ecExtractor_Progress(name, percent);
@@ -192,11 +219,75 @@ Placement AssemblerFlow::Unpack(const std::string& dest) {
     } catch (const std::exception& e) {
         return KeepAfterFailure(std::string("The assembled archive could not be unpacked into ") +
                                     dest + ": " + e.what(),
-                                dest, UsableStoredName(), "", {Placement::Kind::NotUnpacked, "", ""});
+                                dest, UsableStoredName(), ArchiveSuffix(),
+                                {Placement::Kind::NotUnpacked, "", ""});
     }
     panel_.SetPB1Visible(false);
     panel_.SetBottomText("Removing temporary files");
     return {Placement::Kind::Unpacked, dest, ""};
+}
+
+// A single file packed on its own whose name is taken in the destination is unpacked apart,
+// beside it, and then placed as a plain join places its file: the user's file is replaced only
+// on Yes; on No the unpacked file (never the archive) takes a numbered name. Nothing when the
+// set is not such a file, or its name is free.
+std::optional<Placement> AssemblerFlow::UnpackSingleFileBesideItsName(const std::string& dest) {
+    const std::string name = UsableStoredName();
+    const std::string folder = FolderOf(dest);
+    const std::string to = folder + "/" + name;
+    if (name.empty() || !StandsThere(to)) return std::nullopt;
+    try {
+        const std::vector<std::string> entries = platform::CabEntryNames(assembler.BigFile);
+        if (entries.size() != 1 || platform::SafeEntryPath(entries[0]) != name) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;  // the unpacking says what is wrong with the archive
+    }
+    std::string apart = folder + "/.kb-unpack-XXXXXX";
+    if (mkdtemp(apart.data()) == nullptr) return std::nullopt;
+    const std::string unpacked = apart + "/" + name;
+    try {
+        unpack_(assembler.BigFile, apart, [this](const std::string& entry, int percent) {
+            ecExtractor_Progress(entry, percent);
+        });
+    } catch (const std::exception& e) {
+        std::remove(unpacked.c_str());
+        rmdir(apart.c_str());
+        return KeepAfterFailure(std::string("The assembled archive could not be unpacked into ") +
+                                    dest + ": " + e.what(),
+                                dest, name, ArchiveSuffix(), {Placement::Kind::NotUnpacked, "", ""});
+    }
+    panel_.SetPB1Visible(false);
+    const Placement placed = PlaceUnpackedFile(unpacked, to);
+    rmdir(apart.c_str());  // left only when the file could not leave it, which the box says
+    return placed;
+}
+
+// The unpacked file `from` to `to`, where a file of the user's stands.
+Placement AssemblerFlow::PlaceUnpackedFile(const std::string& from, const std::string& to) {
+    const bool replace = ConfirmReplace(to);
+    if (replace && std::rename(from.c_str(), to.c_str()) == 0)
+        return {Placement::Kind::Unpacked, to.substr(0, to.rfind('/')), ""};
+    const std::string why = replace ? std::string(std::strerror(errno)) : "";
+    const std::string folder = to.substr(0, to.rfind('/'));
+    const std::string free = platform::NumberedName(
+        StripFolder(to), true, [&](const std::string& n) { return StandsThere(folder + "/" + n); });
+    Placement kept{replace ? Placement::Kind::NotMoved : Placement::Kind::NotReplaced, from, to};
+    std::string error;
+    if (platform::MoveFileNoReplace(from, folder + "/" + free, error)) kept.path = folder + "/" + free;
+    const std::string what = replace ? "The unpacked file could not be moved to " + to + ": " + why
+                                     : "The unpacked file was not moved to " + to +
+                                           ", which already exists.";
+    MsgBox(what + " \r\rThe data has been kept as " + kept.path + ".", mb::OKOnly | mb::Critical,
+           "Assembled data kept");
+    return kept;
+}
+
+// What the name of an archive kept packed ends in: a selection's is stored as "<series>.cab"
+// already, but a single file's name ("report.txt") would make the archive look like the file.
+std::string AssemblerFlow::ArchiveSuffix() const {
+    const std::string name = UsableStoredName();
+    const bool cab = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".cab") == 0;
+    return cab ? "" : ".cab";
 }
 
 // The stored name cut to its file name; "" when it cannot name a file in the destination.
@@ -262,7 +353,7 @@ bool AssemblerFlow::ReplaceWithData(const std::string& to, std::string& error) {
         error = std::strerror(errno);
         return false;
     }
-    const std::string staged = to + kUnfinishedSuffix;
+    const std::string staged = UnfinishedNameOf(to);
     if (StandsThere(staged)) {
         error = staged + " already exists";
         return false;

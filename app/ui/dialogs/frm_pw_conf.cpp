@@ -32,13 +32,18 @@ frmPWconf::frmPWconf(QWidget* owner) : QDialog(owner) {
     Command1_ = Named<QPushButton>(this, "Command1", "OK");
     Command1_->setDefault(true);
     Command1_->setMinimumWidth(Twips(1100));
+    Command2_ = Named<QPushButton>(this, "Command2", "Cancel");
+    Command2_->setAutoDefault(false);
+    Command2_->setMinimumWidth(Twips(1100));
     connect(Command1_, &QPushButton::clicked, this, &frmPWconf::Command1_Click);
+    connect(Command2_, &QPushButton::clicked, this, &frmPWconf::reject);
     // Enter in the box acts as OK and goes no further.
     connect(PWbox_, &QLineEdit::returnPressed, this, &frmPWconf::Command1_Click);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Command1_);
+    buttons->addWidget(Command2_);
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(Twips(240), Twips(240), Twips(240), Twips(180));
     all->addWidget(Label1_);
@@ -49,14 +54,19 @@ frmPWconf::frmPWconf(QWidget* owner) : QDialog(owner) {
     setFixedWidth(Twips(5400));
 }
 
-std::string frmPWconf::Confirm(const std::string& prompt) {
+std::optional<std::string> frmPWconf::Confirm(const std::string& prompt) {
     Label1_->setText(QString::fromStdString(prompt));
     PWbox_->clear();
+    okClicked_ = false;
     exec();
+    if (!okClicked_) return std::nullopt;
     return PWbox_->text().toStdString();
 }
 
-void frmPWconf::Command1_Click() { hide(); }
+void frmPWconf::Command1_Click() {
+    okClicked_ = true;
+    hide();
+}
 
 void frmPWconf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -65,7 +75,7 @@ void frmPWconf::showEvent(QShowEvent* event) {
 
 void frmPWconf::Form_Activate() { PWbox_->setFocus(); }
 
-// Closing without OK answers with an empty box, whatever was typed.
+// Closing without OK answers Cancel; what was typed does not stay in the box.
 void frmPWconf::closeEvent(QCloseEvent* event) {
     PWbox_->clear();
     event->accept();

@@ -7,7 +7,7 @@
 
 namespace kb {
 
-std::string QtWizardWindows::ConfirmPassword(const std::string& prompt) {
+std::optional<std::string> QtWizardWindows::ConfirmPassword(const std::string& prompt) {
     return frmPWconf::Instance(owner_ ? owner_->window() : nullptr).Confirm(prompt);
 }
 

@@ -15,7 +15,7 @@ public:
     // The disk requests tell the plug-ins of `plugins` (nullptr: none).
     explicit QtWizardWindows(QWidget* owner, PluginHost* plugins = nullptr)
         : owner_(owner), plugins_(plugins) {}
-    std::string ConfirmPassword(const std::string& prompt) override;
+    std::optional<std::string> ConfirmPassword(const std::string& prompt) override;
     bool RequestDisk(int32_t diskNumber) override;
 
 private:

@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "app/core/active_splitter.h"
+#include "app/core/big_file.h"
+#include "app/core/crc32.h"
 #include "app/core/fatal_error.h"
 #include "app/core/file_list.h"
 #include "app/core/kb_error.h"
@@ -155,6 +157,7 @@ void SplitWizardFlow::NextFromStage3() {
         }
         sector = 5;
         splitter_.EncryptionID = 0;
+        splitter_.PlainDataCRC = 0;
         if (cmpEnc.useEnc && !EncryptSelection()) return;
         sector = 6;
         EndPreparation();
@@ -319,6 +322,9 @@ bool SplitWizardFlow::EncryptSelection() {
     p.SetBottomText("");
     plugins_.UseForPluginProgress(p);
     if (!ConfirmPassword()) {
+        // Nothing is split: the gathered or compressed copy of the selection goes now, not at
+        // the next Next.
+        TempManager::Instance().RemoveTempFile("Archive", true);
         PreparationFailed(2);
         return false;
     }
@@ -333,6 +339,8 @@ bool SplitWizardFlow::EncryptSelection() {
                mb::OKOnly | mb::Exclamation, "Problem encrypting");
         return true;
     }
+    uint32_t plainCrc = 0;
+    if (!PlainDataCrc(plainCrc)) return false;
     const EncryptionOutcome out = EncryptForSplit(plugins_, slot, splitter_.BigFile(), cmpEnc.password);
     if (!out.ok) {
         PreparationFailed(2);
@@ -344,17 +352,36 @@ bool SplitWizardFlow::EncryptSelection() {
     // kill. A saved task keeps the encrypted copy, which is what the pieces are cut from.
     TempManager::Instance().RemoveTempFile("Archive", true);
     splitter_.EncryptionID = out.encryptionId;
+    splitter_.PlainDataCRC = plainCrc;
     return true;
 }
 
-// Asks for the password again until it matches; false when the user gives up.
+// The CRC-32 of the data about to be encrypted; false (after a box, back at the options stage)
+// when it cannot be read.
+bool SplitWizardFlow::PlainDataCrc(uint32_t& crc) {
+    const std::string path = splitter_.BigFile();
+    bool read = false;
+    // A large file takes a while to read.
+    RunBlocking([&] { read = Crc32OfFileSpan(path, 0, FileSizeBF(path), crc); }, {});
+    if (read) return true;
+    MsgBox("The selection could not be encrypted: " + path + " could not be read. Nothing has "
+           "been split.",
+           mb::Critical | mb::OKOnly, "Problem encrypting");
+    TempManager::Instance().RemoveTempFile("Archive", true);
+    PreparationFailed(2);
+    return false;
+}
+
+// Asks for the password again until it matches; false when the user gives up (Cancel on the
+// window, or on the mismatch box).
 bool SplitWizardFlow::ConfirmPassword() {
     if (hooks_.windows == nullptr) return false;
     while (true) {
-        const std::string typed = hooks_.windows->ConfirmPassword(
+        const std::optional<std::string> typed = hooks_.windows->ConfirmPassword(
             "Before encrypting takes place, please retype your password to confirm that you have "
             "entered it correctly...");
-        if (typed == cmpEnc.password) return true;
+        if (!typed) return false;
+        if (*typed == cmpEnc.password) return true;
         if (MsgBox("Passwords do not match. Please try again, or click cancel to cancel the "
                    "encryption and go back to the previous stage.",
                    mb::RetryCancel | mb::Critical, "Password validation error") != Answer::Retry)

@@ -134,6 +134,12 @@ bool SplitWizardFlow::NextFromStage5() {
         }
     }
     splitter_.FragNamingTemplate = size.namingTemplate;
+    // Said here, where the template can still be changed; the split checks it again.
+    const std::string tooLong = splitter_.PieceNameTooLong(1, splitter_.FragsNeeded());
+    if (!tooLong.empty()) {
+        MsgBox(tooLong, mb::OKOnly | mb::Critical, "Name too long");
+        return false;
+    }
     Show(SplitFrame::FragSize, false);
     Show(SplitFrame::FragRange, true);
     lvExtraFilesList_Click();

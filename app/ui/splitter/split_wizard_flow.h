@@ -160,6 +160,7 @@ private:
     bool MakeBigFile(const std::string& path);
     bool EncryptSelection();
     bool ConfirmPassword();
+    bool PlainDataCrc(uint32_t& crc);
     void BeginPreparation();
     void EndPreparation();
     void PreparationFailed(int16_t stage);

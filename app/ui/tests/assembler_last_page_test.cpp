@@ -317,12 +317,51 @@ TEST_F(AssemblerLastPageTest, AnArchiveThatCannotLeaveTheTemporaryFolderIsSaidTo
     fs::remove_all(other);
 }
 
+// A single file's archive that cannot be unpacked is kept under the file's name and ".cab",
+// never under the file's own ending, where it would open as junk; with a file of that name in
+// the destination, too.
+TEST_F(AssemblerLastPageTest, ASingleFileArchiveNotUnpackedIsKeptUnderTheArchivesEnding) {
+    const std::string report = work.Write("src/Rapport annuel.txt", std::string(30000, 'r'));
+    const std::string cab = work.File("single.cab");
+    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}).entries, platform::CabKind::MsZip);
+    const std::string first = SplitInto(cab, "Rapport annuel.txt", "pieces", 2);
+    ucProgressPanel bar(nullptr);
+    PanelView view(bar);
+    const auto failing = [](const std::string&, const std::string&,
+                            const std::function<void(const std::string&, int)>&) {
+        throw platform::CabError("No space left on device");
+    };
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "a file of its name there" : "its name free");
+        const std::string dest = work.File(taken ? "taken" : "free");
+        fs::create_directories(dest);
+        if (taken) work.Write(fs::relative(dest, work.Path()).string() + "/Rapport annuel.txt", "mine");
+        AssemblerFlow flow(view, windows, host, failing);
+        ScriptedPrompter p;
+        p.Answer(Answer::OK);
+        ASSERT_TRUE(flow.DescribeSource(first));
+        const AssembleOutcome outcome = flow.Run(dest);
+        const std::string kept = dest + "/Rapport annuel.txt.cab";
+        EXPECT_EQ(ReadAll(kept), ReadAll(cab));
+        std::vector<std::string> listing{"Rapport annuel.txt.cab"};
+        if (taken) {
+            listing.insert(listing.begin(), "Rapport annuel.txt");
+            EXPECT_EQ(ReadAll(dest + "/Rapport annuel.txt"), "mine");
+        }
+        EXPECT_EQ(Listing(dest), listing);
+        EXPECT_EQ(LastPageOf(outcome).text,
+                  "The archive could not be unpacked in full: it is kept as the archive \"" +
+                      kept + "\".");
+        EXPECT_TRUE(fs::is_empty(tmp.Path()));
+    }
+}
+
 // The password window of a test, which also changes the machine as the window closes.
 class PasswordThen : public WizardWindows {
 public:
     PasswordThen(std::string password, std::function<void()> then)
         : password_(std::move(password)), then_(std::move(then)) {}
-    std::string ConfirmPassword(const std::string&) override {
+    std::optional<std::string> ConfirmPassword(const std::string&) override {
         if (then_) then_();
         return password_;
     }

@@ -4,9 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "app/ui/common/folder_list.h"
 #include "app/ui/common/uc_progress_panel.h"
+#include "app/ui/dialogs/qt_wizard_windows.h"
 #include "app/ui/tests/assembler_fixture.h"
+#include "app/ui/tests/password_window_click.h"
+#include "platform/crc32.h"
 
 namespace kb {
 namespace {
@@ -204,6 +209,115 @@ TEST_F(AssemblerWizardTest, EncryptedCompressedSetIsDecryptedAfterAWrongPassphra
     EXPECT_EQ(windows.passwordPrompts[0],
               "These file(s) are encrypted. Please supply the decryption passphrase.");
     EXPECT_TRUE(fs::is_empty(tmp.Path()));
+}
+
+// Writes into piece 1's header of a set stored as `name` the CRC-32 of the data before
+// encryption, as the split side stores it (the field after the stored name).
+void StorePlainCrc(const std::string& first, const std::string& name, const std::string& plain) {
+    std::string bytes = ReadAll(first);
+    const uint32_t crc = platform::Crc32(plain.data(), plain.size(), 0);
+    const size_t at = 50 + 4 + 2 + name.size();
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(crc >> (8 * i));
+    std::ofstream(first, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// "ca" has the check value of "ab": the plug-in decrypts with it, and only the CRC-32 the set
+// stores of the data before encryption tells the result is not the data.
+TEST_F(AssemblerWizardTest, AWrongPassphraseThatPassesTheCheckValueIsRefused) {
+    const std::string plain = work.Write("plain.bin", RandomBytes(30000, 31));
+    const std::string enc = TeaEncrypt(LoadTea(), plain, "ab");
+    const std::string first = SplitInto(enc, "plain.bin", "pieces", 0, 2);
+    StorePlainCrc(first, "plain.bin", ReadAll(plain));
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "Retry with the right one" : "Cancel");
+        const std::string dest = work.File(retry ? "retried" : "cancelled");
+        ScriptedPrompter p;
+        windows.TypePassword("ca");
+        if (retry) {
+            windows.TypePassword("ab");
+            p.Answer(Answer::Retry);
+        } else {
+            p.Answer(Answer::Cancel).Answer(Answer::OK);
+        }
+        ucAssembler w(nullptr, &windows, host);
+        Join(w, first, dest);
+        ASSERT_EQ(p.boxes.size(), retry ? 1u : 2u);
+        EXPECT_EQ(p.boxes[0].title, "Decryption passphrase rejected");
+        if (retry) {
+            EXPECT_EQ(ReadAll(dest + "/plain.bin"), ReadAll(plain));
+            EXPECT_EQ(w.lblFinished()->text().toStdString(), "Finished!");
+        } else {
+            EXPECT_EQ(Listing(dest), std::vector<std::string>{"plain.bin.eid2.enc"});
+            EXPECT_EQ(ReadAll(dest + "/plain.bin.eid2.enc"), ReadAll(enc));
+            EXPECT_EQ(w.lblFinished()->text().toStdString(), "Not completed");
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.Path()));
+    }
+}
+
+// A friend who does not know the passphrase clicks Cancel on the password window: the data is
+// kept encrypted, as after Cancel on "Invalid passphrase", and the last page says so.
+TEST_F(AssemblerWizardTest, CancelOnThePassphraseWindowKeepsTheDataEncrypted) {
+    const std::string plain = work.Write("plain.bin", RandomBytes(30000, 32));
+    const std::string enc = TeaEncrypt(LoadTea(), plain, "secret");
+    const std::string first = SplitInto(enc, "plain.bin", "pieces", 0, 2);
+    QWidget owner;
+    QtWizardWindows real(&owner);
+    ScriptedPrompter p;
+    p.Answer(Answer::OK);
+    const auto clicked = testing::CancelPasswordWindowWhenShown();
+    ucAssembler w(nullptr, &real, host);
+    Join(w, first, work.File("out"));
+    EXPECT_TRUE(*clicked);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_NE(p.boxes[0].text.find("Please do not remove the .eid2.enc extension"),
+              std::string::npos);
+    const std::string kept = work.File("out/plain.bin.eid2.enc");
+    EXPECT_EQ(ReadAll(kept), ReadAll(enc));
+    EXPECT_EQ(w.lblFinished()->text().toStdString(), "Not completed");
+    EXPECT_EQ(w.lblOutcome()->text().toStdString(),
+              "The data was not decrypted: it is kept, still encrypted, as \"" + kept + "\".");
+    EXPECT_TRUE(fs::is_empty(tmp.Path()));
+}
+
+// A single file compressed on its own, joined into a folder that holds a file of its name: the
+// question a plain join asks; No keeps the unpacked file under a numbered name, never the
+// archive under the file's own ending.
+TEST_F(AssemblerWizardTest, ACompressedSingleFileAsksBeforeReplacingAFileOfItsName) {
+    const std::string report = work.Write("src/Rapport annuel.txt", std::string(40000, 'r'));
+    const std::string cab = work.File("single.cab");
+    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}).entries, platform::CabKind::MsZip);
+    const std::string first = SplitInto(cab, "Rapport annuel.txt", "pieces", 2);
+    for (Answer answer : {Answer::Yes, Answer::No}) {
+        const bool yes = answer == Answer::Yes;
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string dest = work.File(yes ? "replaced" : "kept");
+        const std::string mine = work.Write(fs::relative(dest, work.Path()).string() +
+                                                "/Rapport annuel.txt", "my own report");
+        ScriptedPrompter p;
+        p.Answer(answer);
+        if (!yes) p.Answer(Answer::OK);
+        ucAssembler w(nullptr, &windows, host);
+        Join(w, first, dest);
+        ASSERT_GE(p.boxes.size(), 1u);
+        EXPECT_EQ(p.boxes[0].title, "File already exists");
+        EXPECT_EQ(p.boxes[0].text, mine + " already exists. Replace it with the joined file?");
+        if (yes) {
+            EXPECT_EQ(p.boxes.size(), 1u);
+            EXPECT_EQ(Listing(dest), std::vector<std::string>{"Rapport annuel.txt"});
+            EXPECT_EQ(ReadAll(mine), ReadAll(report));
+            EXPECT_EQ(w.lblFinished()->text().toStdString(), "Finished!");
+        } else {
+            EXPECT_EQ(Listing(dest),
+                      (std::vector<std::string>{"Rapport annuel (2).txt", "Rapport annuel.txt"}));
+            EXPECT_EQ(ReadAll(mine), "my own report");
+            EXPECT_EQ(ReadAll(dest + "/Rapport annuel (2).txt"), ReadAll(report));
+            EXPECT_EQ(w.lblOutcome()->text().toStdString(),
+                      "\"" + mine + "\" was not replaced: the data is kept as \"" + dest +
+                          "/Rapport annuel (2).txt\".");
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.Path()));
+    }
 }
 
 // The data is never lost when it cannot be decrypted or unpacked: it lands in the destination

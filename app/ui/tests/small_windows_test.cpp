@@ -32,7 +32,7 @@ void WhenModal(std::function<void(QWidget*)> act) {
 
 class SmallWindowsTest : public UiTest {};
 
-TEST_F(SmallWindowsTest, PasswordWindowIsOneHiddenWindowAndEnterActsAsOK) {
+TEST_F(SmallWindowsTest, PasswordWindowIsOneHiddenWindowEnterActsAsOKAndCancelGetsOut) {
     QWidget owner;
     QtWizardWindows windows(&owner);
     frmPWconf& pw = frmPWconf::Instance(&owner);
@@ -51,15 +51,29 @@ TEST_F(SmallWindowsTest, PasswordWindowIsOneHiddenWindowAndEnterActsAsOK) {
     EXPECT_FALSE(pw.isVisible());
     EXPECT_EQ(pw.PWbox()->text(), "s3cret");  // kept until the next caller empties it
 
-    // Closed by the title bar (or Escape): the answer is an empty box.
-    for (bool escape : {false, true}) {
+    // Cancel, Escape and the title bar's close all answer Cancel, whatever was typed, and the
+    // typed text does not stay in the box.
+    enum class Out { Cancel, Escape, Close };
+    for (Out out : {Out::Cancel, Out::Escape, Out::Close}) {
         WhenModal([&](QWidget*) {
             QTest::keyClicks(pw.PWbox(), "typed");
-            if (escape) QTest::keyClick(pw.PWbox(), Qt::Key_Escape);
-            else pw.close();
+            switch (out) {
+            case Out::Cancel:
+                ASSERT_NE(pw.findChild<QPushButton*>("Command2"), nullptr);
+                EXPECT_EQ(pw.findChild<QPushButton*>("Command2")->text(), "Cancel");
+                QTest::mouseClick(pw.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+                break;
+            case Out::Escape: QTest::keyClick(pw.PWbox(), Qt::Key_Escape); break;
+            case Out::Close: pw.close(); break;
+            }
         });
-        EXPECT_EQ(windows.ConfirmPassword("again"), "") << escape;
+        EXPECT_EQ(windows.ConfirmPassword("again"), std::nullopt) << static_cast<int>(out);
+        EXPECT_FALSE(pw.isVisible());
+        EXPECT_EQ(pw.PWbox()->text(), "");
     }
+    // OK with an empty box is an empty passphrase, not Cancel.
+    WhenModal([&](QWidget*) { QTest::mouseClick(pw.Command1(), Qt::LeftButton); });
+    EXPECT_EQ(windows.ConfirmPassword("empty"), std::optional<std::string>(""));
 }
 
 // The program runs under the Fusion style, whose own mask is a round dot.

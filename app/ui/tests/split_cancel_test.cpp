@@ -184,7 +184,7 @@ TEST_F(SplitCancelTest, ClosingDuringTheSplitStopsItUnsavedAndThenCloses) {
 class DiskChanger : public WizardWindows {
 public:
     explicit DiskChanger(testing::FakeDisks& disks) : disks_(disks) {}
-    std::string ConfirmPassword(const std::string&) override { return ""; }
+    std::optional<std::string> ConfirmPassword(const std::string&) override { return std::nullopt; }
     bool RequestDisk(int32_t diskNumber) override {
         requests.push_back(diskNumber);
         if (answers.empty()) {

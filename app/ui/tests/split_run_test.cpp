@@ -16,9 +16,12 @@
 #include "app/pluginhost/kbplugin.h"
 #include "app/pluginhost/plugin_text.h"
 #include "app/ui/common/uc_progress_panel.h"
+#include "app/ui/dialogs/qt_wizard_windows.h"
 #include "app/ui/splitter/split_stage_source_multi.h"
+#include "app/ui/tests/password_window_click.h"
 #include "app/ui/tests/split_run_fixture.h"
 #include "platform/cab_archive.h"
+#include "platform/crc32.h"
 
 namespace kb {
 namespace {
@@ -291,6 +294,14 @@ TEST_F(SplitRunTest, EncryptedThroughTeaAfterAWrongConfirmationDecryptsBack) {
     Click("cmdSplitWizNext");
     ExpectUnlocked();
 
+    // Piece 1's header holds the CRC-32 of the data before encryption, after the stored name.
+    const std::string first = testing::ReadAll(dest.File("secret.001"));
+    const size_t at = 50 + 4 + 2 + std::string("secret.doc").size();
+    ASSERT_GT(first.size(), at + 4);
+    uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i) stored = (stored << 8) | static_cast<uint8_t>(first[at + i]);
+    EXPECT_EQ(stored, platform::Crc32(data.data(), data.size(), 0));
+
     const std::string joined = Join(dest.File("secret.001"));
     ASSERT_FALSE(joined.empty());
     const std::string enc = tmpFolder.File("joined.enc");
@@ -414,6 +425,41 @@ TEST_F(SplitRunTest, AFailingEncryptorOrACancelledConfirmationGoesBackToTheOptio
     EXPECT_EQ(prompter.boxes.back().title, "Password validation error");
     EXPECT_EQ(Stage(), 3);
     ExpectUnlocked();
+}
+
+// Cancel on the retyping window, or on the box after a mismatch, comes after compression: the
+// split stops there, back at the options, and the compressed copy goes from the temporary
+// folder.
+TEST_F(SplitRunTest, CancellingThePasswordRetypeSplitsNothingAndLeavesNoTemporaryFiles) {
+    LoadTicked(KB_TEA_PLUGIN);
+    MakeFile(source.File("notes.txt"), 60'000);
+    QWidget owner;
+    QtWizardWindows real(&owner);
+    Open();
+    ToOptions("notes.txt");
+    Click("chkUseCompression");
+    Click("chkUseEnc");
+    Type("txtPassword", "pw");
+    for (bool onWindow : {true, false}) {
+        SCOPED_TRACE(onWindow ? "Cancel on the password window" : "Cancel after a mismatch");
+        window->SplitterWizard().SetWizardWindows(onWindow ? static_cast<WizardWindows*>(&real)
+                                                           : &windows);
+        std::shared_ptr<bool> clicked = std::make_shared<bool>(false);
+        if (onWindow) {
+            clicked = testing::CancelPasswordWindowWhenShown();
+        } else {
+            windows.TypePassword("wp");
+            prompter.Answer(Answer::Cancel);
+        }
+        Click("cmdSplitWizNext");
+        EXPECT_EQ(*clicked, onWindow);
+        EXPECT_EQ(Stage(), 3);
+        EXPECT_FALSE(Child("fSplitStageCmpEnc")->isHidden());
+        ExpectUnlocked();
+        EXPECT_TRUE(std::filesystem::is_empty(tmpFolder.Path()));
+        EXPECT_TRUE(std::filesystem::is_empty(dest.Path()));
+        EXPECT_EQ(prompter.boxes.size(), onWindow ? 0u : 1u);
+    }
 }
 
 TEST_F(SplitRunTest, ASourceThatVanishedIsNamedAndTheWizardReturnsToTheSource) {

@@ -142,19 +142,30 @@ protected:
     }
 };
 
+// A piece name longer than the destination takes is said once, before anything is written.
 TEST_F(RetryingDrivers, EngineSplitToAFolderItCannotWriteEnds) {
     std::filesystem::create_directories(dir.File("out"));
     const std::string longName = std::string(300, 'n') + "%n";
-    const std::string cases[] = {
-        ShellQuote(dir.File("no/such")),
-        ShellQuote(dir.File("out")) + " --template " + ShellQuote(longName),
+    const struct Case {
+        std::string destination;
+        bool nameTooLong;
+    } cases[] = {
+        {ShellQuote(dir.File("no/such")), false},
+        {ShellQuote(dir.File("out")) + " --template " + ShellQuote(longName), true},
     };
-    for (const std::string& destination : cases) {
-        const EngineRun r = Run(KBENGINE_PATH, "split " + ShellQuote(source) + " " + destination +
-                                                   " --size 70000");
-        EXPECT_EQ(r.status, 1) << destination;
-        EXPECT_EQ(Member(r.lastLine, "completed"), "false") << destination;
-        ExpectOneReportedBox();
+    for (const Case& c : cases) {
+        const EngineRun r = Run(KBENGINE_PATH, "split " + ShellQuote(source) + " " +
+                                                   c.destination + " --size 70000");
+        EXPECT_EQ(r.status, 1) << c.destination;
+        EXPECT_EQ(Member(r.lastLine, "completed"), "false") << c.destination;
+        if (!c.nameTooLong) {
+            ExpectOneReportedBox();
+            continue;
+        }
+        const std::string errors = ReadAll(dir.File("stderr.txt"));
+        EXPECT_EQ(Count(errors, "box: Name too long: The name of piece 1, "), 1u) << errors;
+        EXPECT_EQ(Count(errors, "box: "), 1u) << errors;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
     }
 }
 

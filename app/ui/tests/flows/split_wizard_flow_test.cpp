@@ -55,6 +55,30 @@ TEST_F(SplitWizardFlowTest, ASingleFileWalksToStageSixAndTheSplitThenResets) {
     EXPECT_TRUE(flow.nav.shown[static_cast<int>(SplitFrame::Intro)]);
 }
 
+// A legal 250-byte name whose 100th piece name would pass 255 bytes: said on the stage where the
+// template is chosen, which stays until a template gives names that fit.
+TEST_F(SplitWizardFlowTest, APieceNameTooLongForTheDestinationIsSaidOnTheSizeStage) {
+    const std::string path = MakeFile(std::string(246, 'b') + ".txt", 101 * 1048576);
+    flow.cmdSplitWizReset_Click();
+    flow.dest.Open(files.Path());
+    flow.dest.drive = VolumeOf(files.Path());
+    WalkToStage5(path);
+    ASSERT_GE(splitter.FragsNeeded(), 100);
+    prompter.Answer(Answer::OK);
+    flow.cmdSplitWizNext_Click();
+    EXPECT_EQ(flow.SplitWizStage, 5);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].title, "Name too long");
+    EXPECT_NE(prompter.boxes[0].text.find("The name of piece " +
+                                          std::to_string(splitter.FragsNeeded()) + ", "),
+              std::string::npos)
+        << prompter.boxes[0].text;
+    flow.size.namingTemplate = "%n.frg";
+    flow.cmdSplitWizNext_Click();
+    EXPECT_EQ(flow.SplitWizStage, 6);
+    EXPECT_EQ(splits, 0);
+}
+
 TEST_F(SplitWizardFlowTest, BackWalksTheFramesDownAndBroadcastsEvenOnStageOne) {
     const std::string rec = LoadEnabledRecorder("recorder.so");
     RecorderState* state = Record(rec);
