@@ -166,7 +166,9 @@ bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std
     if (OpensAsOwnPiece(zero) || OpensAsOwnPiece(one)) return false;
     const int64_t zeroLength = FileSizeBF(zero);
     const int64_t oneLength = FileSizeBF(one);
-    return zeroLength == oneLength || (!FileExists(two) && zeroLength > oneLength);
+    // With piece 1 the last, a series cut into two equal parts gives it the odd byte.
+    return zeroLength == oneLength ||
+           (!FileExists(two) && (zeroLength > oneLength || oneLength - zeroLength == 1));
 }
 
 std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths) {

@@ -55,7 +55,7 @@ struct Join {
 // piece beside a series numbered from 1, bare or of the own format) is left out, whichever
 // piece was chosen, and a series numbered from 0 keeps its piece 0.
 TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
-    const std::string data = Random(10000, 31);
+    const std::string data = Random(10001, 31);  // odd: equal parts leave a remainder
     const std::string stray = Random(5000, 32);
     struct Case {
         const char* what;
@@ -77,6 +77,8 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
         {"series from 0, two pieces", "-b 6000 -d -a 3", nullptr, "big.bin.001",
          FragmentFormatCode::Raw},
         {"series from 0, in equal parts", "-n 3 -d -a 3", nullptr, "big.bin.000",
+         FragmentFormatCode::Raw},
+        {"series from 0, in two equal parts", "-n 2 -d -a 3", nullptr, "big.bin.000",
          FragmentFormatCode::Raw},
     };
     for (const Case& c : cases) {
