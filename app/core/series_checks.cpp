@@ -167,8 +167,12 @@ bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std
     const int64_t zeroLength = FileSizeBF(zero);
     const int64_t oneLength = FileSizeBF(one);
     // With piece 1 the last, a series cut into two equal parts gives it the odd byte.
-    return zeroLength == oneLength ||
-           (!FileExists(two) && (zeroLength > oneLength || oneLength - zeroLength == 1));
+    if (zeroLength == oneLength) return true;
+    if (!FileExists(two)) return zeroLength > oneLength || oneLength - zeroLength == 1;
+    // Piece 1 shorter than piece 2 is itself short (damaged, or still being copied); piece 0 as
+    // long as piece 2 is then as long as the series' pieces.
+    const int64_t twoLength = FileSizeBF(two);
+    return oneLength < twoLength && zeroLength == twoLength;
 }
 
 std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths) {
