@@ -52,8 +52,9 @@ struct Join {
 };
 
 // A piece 0 starts the series only when it plainly belongs to it; a stray one (another file's
-// piece beside a series numbered from 1, bare or of the own format) is left out, whichever
-// piece was chosen, and a series numbered from 0 keeps its piece 0.
+// piece beside a series numbered from 1, bare or of the own format) is left out when another
+// piece is chosen, and in front of the own format even when it is chosen; a series numbered
+// from 0 keeps its piece 0.
 TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
     const std::string data = Random(10001, 31);  // odd: equal parts leave a remainder
     const std::string stray = Random(5000, 32);
@@ -67,8 +68,6 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
     const Case cases[] = {
         {"stray, series from 1, piece 1 chosen", "-b 3000 --numeric-suffixes=1 -a 3", "stray",
          "big.bin.001", FragmentFormatCode::Raw},
-        {"stray, series from 1, piece 0 chosen", "-b 3000 --numeric-suffixes=1 -a 3", "stray",
-         "big.bin.000", FragmentFormatCode::Raw},
         {"stray, series from 1, a later piece chosen", "-b 3000 --numeric-suffixes=1 -a 3",
          "stray", "big.bin.003", FragmentFormatCode::Raw},
         {"in front of an own-format piece 1", nullptr, "stray", "big.bin.000",
@@ -105,6 +104,20 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
             EXPECT_TRUE(ReadAll(j.src.File("big.bin.000")) == stray);
         }
     }
+}
+
+// A series numbered from 0 whose pieces differ in length (cut by lines) keeps its piece 0 when
+// that is the piece chosen: the user has named it as the series' first.
+TEST(AssemblerSeriesStart, APieceZeroChosenStartsTheSeries) {
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += "line " + std::to_string(i) + "\n";
+    ScriptedPrompter p;
+    Join j;
+    CoreutilsSplit(j.src, "log.txt", lines, "-l 50 -d -a 3");  // 391 and 401 bytes
+    ASSERT_EQ(j.Run(j.src.File("log.txt.000")), 0);
+    EXPECT_EQ(ReadAll(j.dest.File("log.txt")), lines);
+    EXPECT_TRUE(j.a.Flaws().None());
+    EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
 }
 
 // A middle piece of a bare series shorter than a piece after it (a copy still running, a
