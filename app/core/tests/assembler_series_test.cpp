@@ -159,7 +159,7 @@ TEST(AssemblerSeriesShortPieces, AShortOrEmptyPieceIsAFlawOfTheJoin) {
 }
 
 // In a series numbered from 0, a piece 1 cut short makes piece 0 no stray: piece 0 is as long as
-// the pieces after, and the short piece is told.
+// the pieces after, and the short piece is told, whichever later piece is chosen.
 TEST(AssemblerSeriesShortPieces, APieceOneCutShortInASeriesFromZeroKeepsPieceZero) {
     const std::string data = Random(10000, 35);  // 3000, 3000, 3000 and 1000 bytes
     for (const int64_t length : {1500, 0}) {
@@ -168,7 +168,7 @@ TEST(AssemblerSeriesShortPieces, APieceOneCutShortInASeriesFromZeroKeepsPieceZer
         Join j;
         CoreutilsSplit(j.src, "big.bin", data, "-b 3000 -d -a 3");
         fs::resize_file(j.src.File("big.bin.001"), static_cast<uintmax_t>(length));
-        ASSERT_EQ(j.Run(j.src.File("big.bin.000")), 0);
+        ASSERT_EQ(j.Run(j.src.File("big.bin.002")), 0);
         EXPECT_EQ(j.a.Flaws().shortPieces, std::vector<int32_t>{2});
         const std::string joined = ReadAll(j.dest.File("big.bin"));
         EXPECT_TRUE(joined == data.substr(0, 3000 + static_cast<size_t>(length)) +
