@@ -77,7 +77,7 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
          FragmentFormatCode::Raw},
         {"series from 0, in equal parts", "-n 3 -d -a 3", nullptr, "big.bin.000",
          FragmentFormatCode::Raw},
-        {"series from 0, in two equal parts", "-n 2 -d -a 3", nullptr, "big.bin.000",
+        {"series from 0, in two equal parts", "-n 2 -d -a 3", nullptr, "big.bin.001",
          FragmentFormatCode::Raw},
     };
     for (const Case& c : cases) {
