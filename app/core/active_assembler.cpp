@@ -184,7 +184,9 @@ std::string ActiveAssembler::SeriesStart(const std::string& tmpl) const {
     const std::string base = GetFileNameFromPath(mstrRawFilenameComponentInTemplate) + ".";
     const std::string folder = GetFolderFromPath(fileToAssemble_);
     const auto piece = [&](int32_t i) { return folder + ExpandNamingTemplate(base, i, tmpl); };
-    if (FileExists(piece(0)) && ZeroStartsSeries(piece(0), piece(1), piece(2))) return piece(0);
+    const bool zeroChosen = GetFileNameFromPath(fileToAssemble_) == GetFileNameFromPath(piece(0));
+    if (FileExists(piece(0)) && ZeroStartsSeries(piece(0), piece(1), piece(2), zeroChosen))
+        return piece(0);
     if (FileExists(piece(1))) return piece(1);
     return fileToAssemble_;
 }

@@ -161,12 +161,21 @@ bool StopAtMissingPiece(int32_t count, const std::function<std::string(int32_t)>
     return false;
 }
 
-bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two) {
+bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two,
+                      bool zeroChosen) {
     if (!FileExists(one)) return true;
     if (OpensAsOwnPiece(zero) || OpensAsOwnPiece(one)) return false;
+    // Pieces cut by lines differ in length: only the user can tell such a piece 0 belongs.
+    if (zeroChosen) return true;
     const int64_t zeroLength = FileSizeBF(zero);
     const int64_t oneLength = FileSizeBF(one);
-    return zeroLength == oneLength || (!FileExists(two) && zeroLength > oneLength);
+    if (zeroLength == oneLength) return true;
+    // With piece 1 the last, a series cut into two equal parts gives it the odd byte.
+    if (!FileExists(two)) return zeroLength > oneLength || oneLength - zeroLength == 1;
+    // Piece 1 shorter than piece 2 is itself short (damaged, or still being copied); piece 0 as
+    // long as piece 2 is then as long as the series' pieces.
+    const int64_t twoLength = FileSizeBF(two);
+    return oneLength < twoLength && zeroLength == twoLength;
 }
 
 std::vector<int32_t> ShortPieces(const std::vector<int64_t>& lengths) {

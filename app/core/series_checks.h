@@ -47,10 +47,14 @@ bool StopAtMissingPiece(int32_t count, const std::function<std::string(int32_t)>
 
 // Whether piece 0 of a bare series (`zero`, found there) is its start rather than a stray file
 // of another series of the same base name beside one numbered from 1 (`one`, then `two`). It
-// is when it plainly belongs: no piece 1 is there; or both are bare, and piece 0 is as long as
-// piece 1 (every piece but the last is), or longer when piece 1 is the last. A piece 0 is
-// never taken in front of an own-format piece 1, whose series it would join as bare data.
-bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two);
+// is when it plainly belongs: no piece 1 is there; or both are bare, and piece 0 is the piece
+// the user chose (`zeroChosen`), or as long as piece 1 (every piece but the last is), or as
+// long as piece 2 when piece 1 is shorter than that (piece 1 is then a short piece, told as a
+// flaw of the join); or, with piece 1 the last, longer than it, or shorter by the one byte of a
+// series cut into two equal parts. A piece 0 is never taken in front of an own-format piece 1,
+// whose series it would join as bare data.
+bool ZeroStartsSeries(const std::string& zero, const std::string& one, const std::string& two,
+                      bool zeroChosen);
 
 // The middle pieces of a bare series, by number, that are shorter than a piece after them, or
 // empty: damaged, or still being copied. `lengths` holds each piece's length as joined (-1

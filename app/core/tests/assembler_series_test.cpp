@@ -52,10 +52,11 @@ struct Join {
 };
 
 // A piece 0 starts the series only when it plainly belongs to it; a stray one (another file's
-// piece beside a series numbered from 1, bare or of the own format) is left out, whichever
-// piece was chosen, and a series numbered from 0 keeps its piece 0.
+// piece beside a series numbered from 1, bare or of the own format) is left out when another
+// piece is chosen, and in front of the own format even when it is chosen; a series numbered
+// from 0 keeps its piece 0.
 TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
-    const std::string data = Random(10000, 31);
+    const std::string data = Random(10001, 31);  // odd: equal parts leave a remainder
     const std::string stray = Random(5000, 32);
     struct Case {
         const char* what;
@@ -67,8 +68,6 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
     const Case cases[] = {
         {"stray, series from 1, piece 1 chosen", "-b 3000 --numeric-suffixes=1 -a 3", "stray",
          "big.bin.001", FragmentFormatCode::Raw},
-        {"stray, series from 1, piece 0 chosen", "-b 3000 --numeric-suffixes=1 -a 3", "stray",
-         "big.bin.000", FragmentFormatCode::Raw},
         {"stray, series from 1, a later piece chosen", "-b 3000 --numeric-suffixes=1 -a 3",
          "stray", "big.bin.003", FragmentFormatCode::Raw},
         {"in front of an own-format piece 1", nullptr, "stray", "big.bin.000",
@@ -77,6 +76,8 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
         {"series from 0, two pieces", "-b 6000 -d -a 3", nullptr, "big.bin.001",
          FragmentFormatCode::Raw},
         {"series from 0, in equal parts", "-n 3 -d -a 3", nullptr, "big.bin.000",
+         FragmentFormatCode::Raw},
+        {"series from 0, in two equal parts", "-n 2 -d -a 3", nullptr, "big.bin.001",
          FragmentFormatCode::Raw},
     };
     for (const Case& c : cases) {
@@ -103,6 +104,20 @@ TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
             EXPECT_TRUE(ReadAll(j.src.File("big.bin.000")) == stray);
         }
     }
+}
+
+// A series numbered from 0 whose pieces differ in length (cut by lines) keeps its piece 0 when
+// that is the piece chosen: the user has named it as the series' first.
+TEST(AssemblerSeriesStart, APieceZeroChosenStartsTheSeries) {
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += "line " + std::to_string(i) + "\n";
+    ScriptedPrompter p;
+    Join j;
+    CoreutilsSplit(j.src, "log.txt", lines, "-l 50 -d -a 3");  // 391 and 401 bytes
+    ASSERT_EQ(j.Run(j.src.File("log.txt.000")), 0);
+    EXPECT_EQ(ReadAll(j.dest.File("log.txt")), lines);
+    EXPECT_TRUE(j.a.Flaws().None());
+    EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
 }
 
 // A middle piece of a bare series shorter than a piece after it (a copy still running, a
@@ -139,6 +154,25 @@ TEST(AssemblerSeriesShortPieces, AShortOrEmptyPieceIsAFlawOfTheJoin) {
         if (c.cut == nullptr) {
             EXPECT_TRUE(ReadAll(j.dest.File("big.bin")) == data);
         }
+        EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
+    }
+}
+
+// In a series numbered from 0, a piece 1 cut short makes piece 0 no stray: piece 0 is as long as
+// the pieces after, and the short piece is told, whichever later piece is chosen.
+TEST(AssemblerSeriesShortPieces, APieceOneCutShortInASeriesFromZeroKeepsPieceZero) {
+    const std::string data = Random(10000, 35);  // 3000, 3000, 3000 and 1000 bytes
+    for (const int64_t length : {1500, 0}) {
+        SCOPED_TRACE(length);
+        ScriptedPrompter p;
+        Join j;
+        CoreutilsSplit(j.src, "big.bin", data, "-b 3000 -d -a 3");
+        fs::resize_file(j.src.File("big.bin.001"), static_cast<uintmax_t>(length));
+        ASSERT_EQ(j.Run(j.src.File("big.bin.002")), 0);
+        EXPECT_EQ(j.a.Flaws().shortPieces, std::vector<int32_t>{2});
+        const std::string joined = ReadAll(j.dest.File("big.bin"));
+        EXPECT_TRUE(joined == data.substr(0, 3000 + static_cast<size_t>(length)) +
+                                  data.substr(6000));
         EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
     }
 }
