@@ -47,7 +47,7 @@ std::vector<std::string> FlawSentences(const JoinFlaws& f) {
             f.shortPieces, "is shorter than the pieces after it; it may be damaged or still being copied",
             "are shorter than the pieces after them; they may be damaged or still being copied");
         pieces[0] = 'p';
-        said.push_back("The joined data is short: " + pieces);
+        said.push_back("The joined data may be short: " + pieces);
     }
     return said;
 }
@@ -103,8 +103,12 @@ std::string JoinedText(const AssembleOutcome& o) {
     if (p.kind == Placement::Kind::InPlace && onlyMissing)
         return said + ", so the file " + Quoted(p.path) + " holds only " +
                PiecesHeld(o.flaws.missingPiece) + ".";
+    // A piece shorter than a later one is likely, not certain, to be damaged: a series cut by
+    // lines has pieces of many lengths.
+    const bool onlyShort = flaws.size() == 1 && !o.flaws.shortPieces.empty();
     if (p.kind == Placement::Kind::InPlace)
-        return said + ", so the file " + Quoted(p.path) + " does not match the original.";
+        return said + ", so the file " + Quoted(p.path) +
+               (onlyShort ? " may not match the original." : " does not match the original.");
     if (p.kind == Placement::Kind::Unpacked)
         return said + ", so the files unpacked into " + Quoted(p.path) +
                " may not match the original.";

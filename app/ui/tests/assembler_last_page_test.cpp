@@ -101,8 +101,8 @@ TEST_F(AssemblerLastPageTest, EachWayAJoinEndsIsToldOnTheLastPage) {
          "result could not be checked against the original."},
         {"a bare piece cut short", [&](const std::string&) { return bare("short", 2); }, {},
          nullptr, 0, "Not completed",
-         "The joined data is short: piece 2 is shorter than the pieces after it; it may be "
-         "damaged or still being copied, so the file \"@/movie.avi\" does not match the "
+         "The joined data may be short: piece 2 is shorter than the pieces after it; it may be "
+         "damaged or still being copied, so the file \"@/movie.avi\" may not match the "
          "original."},
         {"piece 3 damaged",
          [&](const std::string&) {

@@ -381,11 +381,11 @@ TEST(AssemblerLastPage, SaysWhereAJoinedResultIsAndWhatCouldNotBeChecked) {
          "The file has been joined as \"/d/f\". Bare pieces carry no checksums, so the result "
          "could not be checked against the original."},
         {{Placement::Kind::InPlace, "/d/f", ""}, true, {2}, "Not completed",
-         "The joined data is short: piece 2 is shorter than the pieces after it; it may be "
-         "damaged or still being copied, so the file \"/d/f\" does not match the original."},
+         "The joined data may be short: piece 2 is shorter than the pieces after it; it may be "
+         "damaged or still being copied, so the file \"/d/f\" may not match the original."},
         {{Placement::Kind::InPlace, "/d/f", ""}, true, {2, 5}, "Not completed",
-         "The joined data is short: pieces 2 and 5 are shorter than the pieces after them; they "
-         "may be damaged or still being copied, so the file \"/d/f\" does not match the "
+         "The joined data may be short: pieces 2 and 5 are shorter than the pieces after them; they "
+         "may be damaged or still being copied, so the file \"/d/f\" may not match the "
          "original."},
     };
     for (const auto& c : cases) {
