@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/core/active_assembler.h"
+#include "app/core/resumed_files.h"
 #include "app/core/big_file.h"
 #include "app/core/fragment_format.h"
 #include "app/core/kb_error.h"

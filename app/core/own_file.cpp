@@ -1,6 +1,6 @@
 #include "app/core/own_file.h"
 
-#include "app/core/active_assembler.h"
+#include "app/core/resumed_files.h"
 #include "app/core/debug_log.h"
 #include "app/core/prompter.h"
 

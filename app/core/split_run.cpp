@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/core/active_assembler.h"
+#include "app/core/resumed_files.h"
 #include "app/core/active_splitter.h"
 #include "app/core/big_file.h"
 #include "app/core/crc32.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/core/active_assembler.h"
+#include "app/core/resumed_files.h"
 #include "app/core/crc32.h"
 #include "app/core/fragment_format.h"
 #include "app/core/split_resume_source.h"

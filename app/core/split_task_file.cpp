@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/active_assembler.h"
+#include "app/core/resumed_files.h"
 #include "app/core/active_splitter.h"
 #include "app/core/big_file.h"
 #include "app/core/crc32.h"
