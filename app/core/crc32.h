@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -27,7 +28,9 @@ uint32_t AddCrc32(uint32_t chunkCrc, int64_t length, bool reset);
 void SetCrc32State(uint32_t value);
 
 // The CRC-32 of the `length` bytes of a file from `offset` on, as Crc32 of them alone (the
-// running value is left alone); false when the file cannot be read that far.
-bool Crc32OfFileSpan(const std::string& path, int64_t offset, int64_t length, uint32_t& crc);
+// running value is left alone); false when the file cannot be read that far. `read`, when
+// given, is told after each megabyte how many bytes have been read so far.
+bool Crc32OfFileSpan(const std::string& path, int64_t offset, int64_t length, uint32_t& crc,
+                     const std::function<void(int64_t)>& read = {});
 
 }  // namespace kb

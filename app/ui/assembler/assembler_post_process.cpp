@@ -170,9 +170,17 @@ std::optional<Placement> AssemblerFlow::AnswerRefusal(const std::string& dest,
 // are taken as decrypted).
 bool AssemblerFlow::DecryptedAsSplit(const std::string& decrypted) const {
     if (assembler.PlainDataCRC == 0) return true;
+    // A large file takes a while to read: the bar shows how far, and the window keeps going.
+    const int64_t length = FileSizeBF(decrypted);
+    panel_.SetPB1Caption("Checking:");
+    panel_.SetPB1Percent(0);
     uint32_t crc = 0;
-    return Crc32OfFileSpan(decrypted, 0, FileSizeBF(decrypted), crc) &&
-           crc == assembler.PlainDataCRC;
+    const bool read = Crc32OfFileSpan(decrypted, 0, length, crc, [&](int64_t done) {
+        panel_.SetPB1Percent(static_cast<int16_t>(length > 0 ? done * 100 / length : 100));
+        DoEvents();
+    });
+    panel_.SetPB1Caption("Decrypting:");
+    return read && crc == assembler.PlainDataCRC;
 }
 
 // The data stays encrypted in the destination; `room` false when the temporary folder had no

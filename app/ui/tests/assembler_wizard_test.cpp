@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/ui/common/folder_list.h"
@@ -253,6 +254,28 @@ TEST_F(AssemblerWizardTest, AWrongPassphraseThatPassesTheCheckValueIsRefused) {
         }
         EXPECT_TRUE(fs::is_empty(tmp.Path()));
     }
+}
+
+// Reading the decrypted data back for its check takes a while for a large file: the window
+// keeps going and its bar says what is being done.
+TEST_F(AssemblerWizardTest, TheCheckOfTheDecryptedDataShowsItsProgress) {
+    const std::string plain = work.Write("plain.bin", RandomBytes(6 << 20, 33));
+    const std::string enc = TeaEncrypt(LoadTea(), plain, "ab");
+    const std::string first = SplitInto(enc, "plain.bin", "pieces", 0, 2);
+    StorePlainCrc(first, "plain.bin", ReadAll(plain));
+    ScriptedPrompter p;
+    windows.TypePassword("ab");
+    ucAssembler w(nullptr, &windows, host);
+    std::vector<std::string> captions;
+    p.OnDoEvents([&] {
+        const auto* label = w.findChild<QLabel*>("lblPB1");
+        if (label && (captions.empty() || captions.back() != label->text().toStdString()))
+            captions.push_back(label->text().toStdString());
+    });
+    Join(w, first, work.File("dest"));
+    EXPECT_EQ(ReadAll(work.File("dest") + "/plain.bin"), ReadAll(plain));
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Checking:"), captions.end())
+        << ::testing::PrintToString(captions);
 }
 
 // A friend who does not know the passphrase clicks Cancel on the password window: the data is
