@@ -190,7 +190,8 @@ TEST_F(SplitResumeTest, AFileComingUnderAPieceNameAfterTheQuestionIsReplacedOnly
         ASSERT_EQ(p.boxes.size(), 1u);
         EXPECT_EQ(p.boxes[0].title, "Files already exist");
         EXPECT_EQ(p.boxes[0].style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
-        EXPECT_EQ(p.boxes[0].text, mine + " already exists. Replace it with a fragment of this split?");
+        EXPECT_EQ(p.boxes[0].text,
+                  mine + " already exists. Replace it with a fragment of this split?");
         if (c.answer == Answer::Yes) {
             EXPECT_TRUE(BytesIn(pieces) == reference);
         } else {
