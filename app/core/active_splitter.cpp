@@ -126,15 +126,19 @@ std::string ActiveSplitter::PieceNameTooLong(int32_t first, int32_t last) const 
     return "";
 }
 
-bool ActiveSplitter::ConfirmReplacingPieces() {
-    return ConfirmReplacingPieces(FragUseRange ? FragFirst : 1, FragUseRange ? FragLast : FragsNeeded());
+std::optional<PieceNames> ActiveSplitter::ConfirmReplacingPieces() {
+    return ConfirmReplacingPieces(FragUseRange ? FragFirst : 1,
+                                  FragUseRange ? FragLast : FragsNeeded(), {});
 }
 
-bool ActiveSplitter::ConfirmReplacingPieces(int32_t first, int32_t last) {
+std::optional<PieceNames> ActiveSplitter::ConfirmReplacingPieces(int32_t first, int32_t last,
+                                                                 PieceNames agreed) {
     std::vector<std::string> there;
-    for (int32_t i = first; i <= last; ++i)
-        if (StandsThere(PiecePath(i))) there.push_back(PiecePath(i));
-    if (there.empty()) return true;
+    for (int32_t i = first; i <= last; ++i) {
+        const std::string path = PiecePath(i);
+        if (!agreed.contains(path) && StandsThere(path)) there.push_back(path);
+    }
+    if (there.empty()) return agreed;
     std::string text = there[0] + " already exists. Replace it with a fragment of this split?";
     if (there.size() > 1) {
         std::string folder = destinationFolder_;
@@ -143,8 +147,11 @@ bool ActiveSplitter::ConfirmReplacingPieces(int32_t first, int32_t last) {
         for (const std::string& path : there) text += "\r" + StripFolder(path);
         text += "\r\rReplace them with the new fragments?";
     }
-    return MsgBox(text, mb::YesNo | mb::Exclamation | mb::DefaultButton2, "Files already exist") ==
-           Answer::Yes;
+    if (MsgBox(text, mb::YesNo | mb::Exclamation | mb::DefaultButton2, "Files already exist") !=
+        Answer::Yes)
+        return std::nullopt;
+    agreed.insert(there.begin(), there.end());
+    return agreed;
 }
 
 int32_t ActiveSplitter::FragsNeeded() {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/twlib.h"
@@ -18,6 +20,10 @@
 namespace kb {
 
 class TaskLock;
+
+// Full paths of pieces' names under which the user agreed to replace what stood there: the
+// names the box "Files already exist" listed when it was answered Yes.
+using PieceNames = std::set<std::string>;
 
 // Piece formats a series can be written in.
 enum FragmentFileFormat : int32_t {
@@ -69,9 +75,9 @@ public:
     std::string FilenameToStore;  // the name the joined file gets
     std::string FragNamingTemplate = "%f.%N";
     bool DontAskForFirstDisk = false;  // no disk request before piece FragFirst
-    // The user has already agreed to replace files under the range's piece names: the next
-    // Split does not ask again. Split clears it.
-    bool ReplaceExistingPieces = false;
+    // The names under which the user has already agreed to replace files (the answer of
+    // ConfirmReplacingPieces): the next Split asks again only about other names. Split clears it.
+    PieceNames ReplaceExistingPieces;
     bool UseFreespaceInsteadOfTotalspace = false;
     // CRC-32 of the data before EncryptionID's plug-in enciphered it, stored in piece 1's
     // header so that a join can tell garbage from a wrong passphrase the plug-in accepted; 0
@@ -144,10 +150,12 @@ public:
     void SetDifferentSizeAtStart(bool value);
 
     // Asks once, in the box "Files already exist", before files already under the names of the
-    // pieces to be written (the range, or the whole series) are replaced. True when there are
-    // none or the user answered Yes. Split asks this itself before its first piece; a resumed
-    // Split asks it of the pieces after the one it continues.
-    bool ConfirmReplacingPieces();
+    // pieces to be written (the range, or the whole series) are replaced. The names the user
+    // agreed to replace (none when nothing stands under them), or nothing when the answer was
+    // No. Split asks this itself before its first piece, of names not agreed already (a resumed
+    // Split, of the pieces after the one it continues), and asks again about a name where
+    // something has come to stand since, or stands on a disk put in later.
+    std::optional<PieceNames> ConfirmReplacingPieces();
 
     // The "Name too long" box's text when the longest name of pieces first..last is longer
     // than the destination's file system takes; "" when every name fits. Split shows it for
@@ -175,8 +183,10 @@ private:
     // The two headers at the start of piece 1 of the own format, as bytes.
     std::string FragmentHeaderBytes();
 
-    // The same for pieces first..last.
-    bool ConfirmReplacingPieces(int32_t first, int32_t last);
+    // The same for pieces first..last, asking only about names not in `agreed`; the answer
+    // holds `agreed` as well.
+    std::optional<PieceNames> ConfirmReplacingPieces(int32_t first, int32_t last,
+                                                     PieceNames agreed);
     // The length of piece `piece`'s file once all but `bytesLeft` of its data are written.
     int64_t SavedPieceLength(int32_t piece, int64_t bytesLeft) const;
     // Whether the source, and the piece the task had begun, still hold what the task read and

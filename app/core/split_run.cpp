@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "app/core/resumed_files.h"
 #include "app/core/active_splitter.h"
@@ -42,8 +44,7 @@ int16_t SplitRun::Body() {
     DebugLog("Split() called");
     s_.lastSplitCompleted_ = false;
     resumed_ = s_.resumePending_;
-    askToReplace_ = !s_.ReplaceExistingPieces;
-    s_.ReplaceExistingPieces = false;
+    agreed_ = std::exchange(s_.ReplaceExistingPieces, {});
     result_ = 1;
     cancel_ = false;
     saveStateFile_.clear();
@@ -182,6 +183,9 @@ bool SplitRun::WaitForDisk() {
     const bool fresh = bytesLeft_ == 0;
     for (;;) {
         if (ask && ev()) {
+            // What the user agreed to replace stood on the disk in the drive: another may be
+            // put in now.
+            agreed_.clear();
             int32_t disk = piece_;
             ev()->RequireNextDisk(disk, cancel_, saveStateFile_);
         }
@@ -198,10 +202,11 @@ bool SplitRun::WaitForDisk() {
 }
 
 bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
+    bool kept = false;  // the user keeps what stands under the piece's name
     auto open = [&] {
         try {
             if (continuing) OpenBF(path, kPieceSlot, "ab");
-            else OpenNewPiece(path);
+            else if (!OpenNewPiece(path)) return kept = true;  // no more tries
             pieceOpen_ = true;
             pieceUnfinished_ = true;
             continuing_ = continuing;
@@ -213,25 +218,48 @@ bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
             return false;
         }
     };
-    return AskUntilDone(open,
-                        "An error occurred while creating the fragment. If you are using removable "
-                        "disks, please ensure the disk is write-enabled. Also make sure you have "
-                        "permissions to access the destination folder.",
-                        "Problem creating file", false) == Step::Done;
+    const Step step =
+        AskUntilDone(open,
+                     "An error occurred while creating the fragment. If you are using removable "
+                     "disks, please ensure the disk is write-enabled. Also make sure you have "
+                     "permissions to access the destination folder.",
+                     "Problem creating file", false);
+    if (!kept) return step == Step::Done;
+    // No stops the split as a stop at that problem does. What stands under the name is the
+    // user's, not the piece this run began (that one is on a disk taken out).
+    pieceUnfinished_ = false;
+    CloseSource();
+    RemoveUnfinishedPiece();
+    result_ = 1;
+    return false;
 }
 
-// A piece still to come is made anew. What stands under its name, which the split replaces
-// (after the user's Yes to the question about the names still to come), loses its name only:
-// whatever that name stands for by now, a hard link to a file of the user's say, is never
-// written through. A folder stays, and the piece then cannot be created.
-void SplitRun::OpenNewPiece(const std::string& path) {
-    if (platform::bigfileOpen(path, kPieceSlot, "wbx") != 0) return;
+// A piece still to come is made anew. What stands under its name is replaced only under a
+// name the user agreed to (or as the piece this run made there itself); about any other, a
+// file come since or one on a later disk, the same question is asked first. False when the
+// answer is No. What is replaced loses its name only: whatever that name stands for by now, a
+// hard link to a file of the user's say, is never written through. A folder stays, and the
+// piece then cannot be created.
+bool SplitRun::OpenNewPiece(const std::string& path) {
     std::error_code ec;
-    const auto type = std::filesystem::symlink_status(path, ec).type();
-    if (!ec && type != std::filesystem::file_type::not_found &&
-        type != std::filesystem::file_type::directory)
-        std::filesystem::remove(path, ec);
-    OpenBF(path, kPieceSlot, "wbx");
+    if (platform::bigfileOpen(path, kPieceSlot, "wbx") == 0) {
+        const auto type = std::filesystem::symlink_status(path, ec).type();
+        FileIdentity there;
+        const bool ours = made_ && platform::fileIdentity(path, there) && made_->SameFile(there);
+        if (!ours) {
+            std::optional<PieceNames> agreed = s_.ConfirmReplacingPieces(piece_, piece_, agreed_);
+            if (!agreed) return false;
+            agreed_ = std::move(*agreed);
+        }
+        const bool mayGo = ours || agreed_.contains(path);
+        if (mayGo && !ec && type != std::filesystem::file_type::directory)
+            std::filesystem::remove(path, ec);
+        OpenBF(path, kPieceSlot, "wbx");
+    }
+    FileIdentity created;
+    made_.reset();
+    if (platform::bigfileIdentity(kPieceSlot, created)) made_ = created;
+    return true;
 }
 
 // The piece the task had begun, reopened by its name to be continued: only the file the task's
@@ -241,7 +269,7 @@ bool SplitRun::TakeUpTaskPiece(const std::string& path) {
     if (TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, s_.SpanDisks ? -1 : taskPieceLength_,
                           true)) {
         FileIdentity continued;
-        if (platform::bigfileIdentity(kPieceSlot, continued)) taskPieceId_ = continued;
+        if (platform::bigfileIdentity(kPieceSlot, continued)) taskPieceId_ = made_ = continued;
         return true;
     }
     pieceOpen_ = pieceUnfinished_ = taskPieceOpened_ = false;  // its slot is closed
@@ -331,12 +359,16 @@ bool SplitRun::ReplacesSource(const std::string& path) {
 // Once, before the first piece a split writes (with disks, once that piece's disk is in): no
 // piece may take the source's name, and what already stands under the names of the pieces to
 // be created (for a resumed split, those after the piece it continues) is replaced only after
-// a Yes.
+// a Yes, asked for names the caller has not already had agreed.
 bool SplitRun::MayUsePieceNames() {
     namesChecked_ = true;
     for (int32_t i = firstNew_; i <= s_.FragLast; ++i)
         if (ReplacesSource(PiecePath(i))) return false;
-    if (!askToReplace_ || s_.ConfirmReplacingPieces(firstNew_, s_.FragLast)) return true;
+    std::optional<PieceNames> agreed = s_.ConfirmReplacingPieces(firstNew_, s_.FragLast, agreed_);
+    if (agreed) {
+        agreed_ = std::move(*agreed);
+        return true;
+    }
     CloseSource();
     result_ = 1;
     return false;

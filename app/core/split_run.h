@@ -47,7 +47,7 @@ private:
     bool WritePiece(int32_t last);
     bool WaitForDisk();
     bool CreatePiece(const std::string& path, bool continuing);
-    void OpenNewPiece(const std::string& path);
+    bool OpenNewPiece(const std::string& path);
     bool TakeUpTaskPiece(const std::string& path);
     void ContinuePiece();
     Step BeginPiece();
@@ -133,7 +133,11 @@ private:
     bool pieceUnfinished_ = false;  // the current piece has been created and is not complete
     bool continuing_ = false;       // the current piece was opened to be continued
     bool namesChecked_ = false;     // the names of the pieces to create have been looked at
-    bool askToReplace_ = false;     // the user has not yet agreed to replace files under them
+    // The names under which the user agreed to replace what stands there, on the disk in the
+    // drive; and the piece file this run wrote last (created, or continued for its task), which
+    // it may make anew (rewritten after a write problem, the disk left in the drive).
+    PieceNames agreed_;
+    std::optional<FileIdentity> made_;
     int32_t firstNew_ = 0;          // the first piece this run creates
     int32_t lastCreated_ = 0;       // the last piece this run has created (0: none)
 

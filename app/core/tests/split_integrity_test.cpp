@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/core/active_splitter.h"
 #include "app/core/kb_error.h"
@@ -203,9 +204,9 @@ TEST_F(SplitIntegrityTest, FilesUnderThePieceNamesAreReplacedOnlyAfterOneYes) {
             s.FragFirst = 1;
             s.FragLast = c.last;
         }
-        s.ReplaceExistingPieces = c.agreed;
+        if (c.agreed) s.ReplaceExistingPieces = {Piece(c.what, 1)};
         EXPECT_EQ(s.Split(), 1);
-        EXPECT_FALSE(s.ReplaceExistingPieces);
+        EXPECT_TRUE(s.ReplaceExistingPieces.empty());
         const bool written = !c.asked || c.answer == Answer::Yes;
         EXPECT_EQ(s.LastSplitCompleted(), written);
         ASSERT_EQ(p.boxes.size(), c.asked ? 1u : 0u);
@@ -332,6 +333,93 @@ TEST_F(SplitIntegrityTest, ASpanningTaskSavedAtADiskRequestAsksBeforeReplacingTh
     EXPECT_EQ(p.boxes[0].text, mine + " already exists. Replace it with a fragment of this split?");
     EXPECT_EQ(ReadAll(mine), "the user's own file");
     EXPECT_TRUE(std::filesystem::exists(task));
+}
+
+
+// Pieces go to disks one by one, and the names are looked at once, on the first disk: a file of
+// the user's under a later piece's name on a later disk is asked about before it is replaced,
+// also when the user agreed to replace a file of that name on the first disk. No stops the
+// split with the user's file as it was and the pieces written before it on their disks.
+TEST_F(SplitIntegrityTest, AFileUnderAPieceNameOnALaterDiskIsReplacedOnlyAfterAYes) {
+    struct Case {
+        const char* what;
+        bool onFirstDisk;  // disk 1 holds a file under piece 2's name too, agreed to be replaced
+        Answer answer;
+    } cases[] = {
+        {"second disk, No", false, Answer::No},
+        {"second disk, Yes", false, Answer::Yes},
+        {"agreed on the first disk, No", true, Answer::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter p;
+        FakeDisks disks;
+        ActiveSplitter s;
+        Recorder r;
+        Configure(s, c.what, aftRaw);
+        s.SpanDisks = true;
+        const std::string drive = dir.File(c.what);
+        const std::string mine = Piece(c.what, 2);
+        if (c.onFirstDisk) dir.Write(std::string(c.what) + "/movie.002", "left over");
+        // A disk taken out keeps its files in a folder of its own; disk 2 holds the user's file.
+        r.onDisk = [&](int32_t disk) {
+            if (disk == 1) return;
+            std::filesystem::rename(drive, drive + " disk " + std::to_string(disk - 1));
+            std::filesystem::create_directory(drive);
+            if (disk == 2) dir.Write(std::string(c.what) + "/movie.002", "the user's own file");
+        };
+        s.SetListener(&r);
+        if (c.onFirstDisk) p.Answer(Answer::Yes);
+        p.Answer(c.answer);
+        EXPECT_EQ(s.Split(), 1);
+        EXPECT_EQ(s.LastSplitCompleted(), c.answer == Answer::Yes);
+        ASSERT_EQ(p.boxes.size(), c.onFirstDisk ? 2u : 1u);
+        const testing::RecordedBox& box = p.boxes.back();
+        EXPECT_EQ(box.title, "Files already exist");
+        EXPECT_EQ(box.style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+        EXPECT_EQ(box.text, mine + " already exists. Replace it with a fragment of this split?");
+        EXPECT_TRUE(ReadAll(drive + " disk 1/movie.001") == sourceBytes.substr(0, 30000));
+        if (c.answer == Answer::No) {
+            EXPECT_EQ(FilesIn(drive), (Names{"movie.002"}));
+            EXPECT_EQ(ReadAll(mine), "the user's own file");
+            continue;
+        }
+        std::string joined = ReadAll(drive + " disk 1/movie.001");
+        for (int n = 2; n <= 4; ++n)
+            joined += ReadAll(n == 4 ? Piece(c.what, 4) : drive + " disk " + std::to_string(n) +
+                                                          "/movie.00" + std::to_string(n));
+        EXPECT_TRUE(joined == sourceBytes);
+    }
+}
+
+
+// A piece begun again on a new disk after a write problem: a file of the user's under its name
+// there is asked about, and No leaves it as it was; it is not the piece begun on the old disk.
+TEST_F(SplitIntegrityTest, APieceBegunAgainOnANewDiskKeepsAFileThereAfterANo) {
+    ScriptedPrompter p;
+    p.Answer(Answer::Cancel).Answer(Answer::No).Answer(Answer::No);
+    FakeDisks disks;
+    ActiveSplitter s;
+    Recorder r;
+    Configure(s, "respan", aftRaw);
+    s.SpanDisks = true;
+    const std::string drive = dir.File("respan");
+    std::optional<FaultyIo> failing;
+    failing.emplace(FaultyIo::Kind::Write, Piece("respan", 1), 5000);
+    r.onDisk = [&](int32_t) {
+        if (r.Named("Disk").size() != 2) return;
+        failing.reset();
+        std::filesystem::rename(drive, drive + " faulty");
+        std::filesystem::create_directory(drive);
+        dir.Write("respan/movie.001", "the user's own file");
+    };
+    s.SetListener(&r);
+    EXPECT_EQ(s.Split(), 1);
+    EXPECT_FALSE(s.LastSplitCompleted());
+    ASSERT_EQ(p.boxes.size(), 3u);
+    EXPECT_EQ(p.boxes[0].title, "Problem writing data");
+    EXPECT_EQ(p.boxes[2].title, "Files already exist");
+    EXPECT_EQ(ReadAll(Piece("respan", 1)), "the user's own file");
 }
 
 }  // namespace

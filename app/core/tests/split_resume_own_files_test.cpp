@@ -148,5 +148,61 @@ TEST_F(SplitResumeTest, GoingBackToTheTaskLeavesAPieceSwappedMeanwhileAlone) {
     EXPECT_TRUE(p.boxes.empty());
 }
 
+
+// A file that comes under the name of a piece still to come after the question (another
+// program's, a sync tool's) was never agreed to: it is asked about before it is replaced, and
+// No stops the split as a stop at "Problem creating file" does. The file stays as it was, and
+// so do the pieces made before it (a resumed split goes back to its task).
+TEST_F(SplitResumeTest, AFileComingUnderAPieceNameAfterTheQuestionIsReplacedOnlyAfterAYes) {
+    struct Case {
+        const char* what;
+        bool resumed;
+        Answer answer;
+    } cases[] = {
+        {"fresh, No", false, Answer::No},
+        {"fresh, Yes", false, Answer::Yes},
+        {"resumed, No", true, Answer::No},
+    };
+    const FolderBytes reference = Uninterrupted(aftTarnwolde);
+    const std::string pieces = dir.File("pieces");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter p;
+        ActiveSplitter s;
+        Recorder r;
+        if (c.resumed) {
+            SaveTaskAt("pieces", aftTarnwolde, 10);  // inside piece 2
+            s.SegmentSize = 4096;
+            s.SetResumeInfo(task);
+        } else {
+            Configure(s, "pieces", aftTarnwolde);
+        }
+        const std::string saved = c.resumed ? ReadAll(task) : "";
+        FolderBytes kept = BytesIn(pieces);
+        const std::string mine = pieces + "/data.003";
+        r.onInterval = [&](int i) {
+            if (i == 3) dir.Write("pieces/data.003", "the user's own file");
+        };
+        s.SetListener(&r);
+        p.Answer(c.answer);
+        EXPECT_EQ(s.Split(), 1);
+        EXPECT_EQ(s.LastSplitCompleted(), c.answer == Answer::Yes);
+        ASSERT_EQ(p.boxes.size(), 1u);
+        EXPECT_EQ(p.boxes[0].title, "Files already exist");
+        EXPECT_EQ(p.boxes[0].style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+        EXPECT_EQ(p.boxes[0].text,
+                  mine + " already exists. Replace it with a fragment of this split?");
+        if (c.answer == Answer::Yes) {
+            EXPECT_TRUE(BytesIn(pieces) == reference);
+        } else {
+            if (!c.resumed) kept = {*reference.find("data.001"), *reference.find("data.002")};
+            kept["data.003"] = "the user's own file";
+            EXPECT_TRUE(BytesIn(pieces) == kept);
+        }
+        EXPECT_EQ(c.resumed ? ReadAll(task) : saved, saved);
+        fs::remove_all(pieces);
+    }
+}
+
 }  // namespace
 }  // namespace kb

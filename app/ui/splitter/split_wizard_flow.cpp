@@ -1,6 +1,8 @@
 #include "app/ui/splitter/split_wizard_flow.h"
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "app/core/active_splitter.h"
 #include "app/core/kb_error.h"
@@ -166,21 +168,22 @@ void SplitWizardFlow::NextFromStage6() {
         break;
     }
     // Asked before the split's panel, disk prompt and generators: on No the stage stays.
-    if (!splitter_.ConfirmReplacingPieces()) {
+    std::optional<PieceNames> agreed = splitter_.ConfirmReplacingPieces();
+    if (!agreed) {
         Show(SplitFrame::FragRange, true);
         return;
     }
-    splitter_.ReplaceExistingPieces = true;
+    splitter_.ReplaceExistingPieces = std::move(*agreed);
     try {
         if (hooks_.splitFromWizard) hooks_.splitFromWizard();
     } catch (...) {
-        splitter_.ReplaceExistingPieces = false;
+        splitter_.ReplaceExistingPieces.clear();
         cmdSplitWizReset_Click();
         if (hooks_.selectFrontPage) hooks_.selectFrontPage();
         throw;
     }
     // Left set when the split never started (the first disk abandoned).
-    splitter_.ReplaceExistingPieces = false;
+    splitter_.ReplaceExistingPieces.clear();
     cmdSplitWizReset_Click();
     if (hooks_.selectFrontPage) hooks_.selectFrontPage();
 }

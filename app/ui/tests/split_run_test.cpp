@@ -273,7 +273,7 @@ TEST_F(SplitRunTest, PiecesNamedLikeFilesInTheDestinationAreAskedForOnceAndNoKee
     EXPECT_EQ(prompter.boxes.size(), 2u);
     EXPECT_EQ(Stage(), 1);
     EXPECT_EQ(Join(dest.File("data.001")), data);
-    EXPECT_FALSE(Splitter().ReplaceExistingPieces);
+    EXPECT_TRUE(Splitter().ReplaceExistingPieces.empty());
 }
 
 TEST_F(SplitRunTest, EncryptedThroughTeaAfterAWrongConfirmationDecryptsBack) {
