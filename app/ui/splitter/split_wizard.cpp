@@ -131,8 +131,10 @@ QWidget* SplitWizard::StageFrame(SplitFrame f) const {
 }
 
 QWidget* SplitWizard::ShownStage() const {
-    for (int i = 0; i < kSplitFrameCount; ++i)
-        if (QWidget* stage = StageFrame(static_cast<SplitFrame>(i)); stage->isVisible()) return stage;
+    for (int i = 0; i < kSplitFrameCount; ++i) {
+        QWidget* stage = StageFrame(static_cast<SplitFrame>(i));
+        if (stage->isVisible()) return stage;
+    }
     return nullptr;
 }
 

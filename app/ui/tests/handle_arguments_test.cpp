@@ -162,7 +162,8 @@ TEST_F(HandleArgumentsTest, EachArgumentIsOneItemWhateverItHolds) {
 TEST_F(HandleArgumentsTest, ReturnRightAfterTheStartGoesOnWithTheGivenItems) {
     const std::string file = work.Write("report.doc", RandomBytes(5000));
     const std::string other = work.Write("notes.txt", "notes");
-    const std::string piece = SplitInto(work.Write("movie.bin", RandomBytes(50000, 3)), "movie.bin", "set");
+    const std::string piece =
+        SplitInto(work.Write("movie.bin", RandomBytes(50000, 3)), "movie.bin", "set");
     const std::vector<std::string> cases[] = {{file, "-split"}, {file, other, "-split"}, {piece}};
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(args.size());

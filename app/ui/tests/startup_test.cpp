@@ -168,7 +168,8 @@ TEST_F(StartupTest, TheProgramTakesEveryNameAfterTheDoubleDashAsGiven) {
     ASSERT_TRUE(started) << testing::ReadAll(logFile);
     const std::vector<std::string> log = LogLines();
     const std::string line =
-        "Filename parameters after processing....-- -reverse -style -platform \"say \"hi\" ñ.txt\"";
+        "Filename parameters after processing....-- -reverse -style -platform "
+        "\"say \"hi\" ñ.txt\"";
     EXPECT_NE(std::find(log.begin(), log.end(), line), log.end())
         << testing::ReadAll(logFile);
 }
