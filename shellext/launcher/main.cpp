@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
         return Registration(args[0] == "--register");
     // The file managers' entries put "--" before the selection, so no file is taken for an option.
     if (!args.empty() && args[0] == "--") args.erase(args.begin());
+    // An empty argument names nothing; made absolute it would be the current folder.
+    std::erase(args, std::string());
     if (args.empty()) {
         std::fprintf(stderr, "usage: kestrelbinder-shell [--] FILE-OR-FOLDER...\n"
                              "       kestrelbinder-shell --register | --unregister\n");

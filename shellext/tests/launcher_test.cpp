@@ -78,13 +78,14 @@ TEST_F(LauncherTest, LauncherProgramTakesRelativePathsAndReportsFailureBoxesOnIt
 }
 
 // The selection reaches the program name by name, whatever a name holds: double and single
-// quotes, blanks, accents, a leading dash, a backslash or a dollar sign.
+// quotes, blanks, accents, a leading dash, a backslash or a dollar sign. An empty argument
+// names nothing, and is no way to split the current folder.
 TEST_F(LauncherTest, LauncherHandsEveryNameToTheProgramAsOneArgument) {
     SetInstallationDir();
     const std::vector<std::string> names = {"plain.txt", "say \"hi\" now.txt", "it's here",
                                             "-dash é ñ.txt", "back\\slash $HOME `x`.txt",
                                             "\"", "two  blanks "};
-    std::vector<std::string> args = {"--"};
+    std::vector<std::string> args = {"--", ""};
     std::vector<std::string> expected = {std::string(KB_STAND_IN_DIR) + "/Kestrelbinder"};
     for (const std::string& name : names) {
         root.Write("work/" + name, "x");

@@ -1,10 +1,12 @@
 #include "app/ui/assembler/uc_assembler.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QVBoxLayout>
@@ -56,8 +58,13 @@ ucAssembler::ucAssembler(QWidget* parent, WizardWindows* windows, PluginHost& pl
     ReturnPresses(this, cmdNext_);
     connect(cmdHelp_, &QPushButton::clicked, this, &ucAssembler::cmdHelp_Click);
     connect(cmdReset_, &QPushButton::clicked, this, &ucAssembler::cmdReset_Click);
-    connect(cmdBack_, &QPushButton::clicked, this, &ucAssembler::cmdBack_Click);
-    connect(cmdNext_, &QPushButton::clicked, this, &ucAssembler::cmdNext_Click);
+    for (QPushButton* b : {cmdBack_, cmdNext_}) {
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            const QPointer<QWidget> had = QApplication::focusWidget();
+            b == cmdNext_ ? cmdNext_Click() : cmdBack_Click();
+            FocusAfterPageChange(had, stages_);
+        });
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdHelp_);
     buttons->addWidget(cmdReset_);

@@ -95,6 +95,23 @@ QString WithAccessKey(QString caption, QChar letter) {
 
 void ReturnPresses(QWidget* page, QPushButton* button) { new ReturnKey(page, button); }
 
+void FocusAfterPageChange(QWidget* had, QWidget* page) {
+    if (page == nullptr || !page->isVisible() || !page->isActiveWindow()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && page->isAncestorOf(now)) return;
+    if (had != nullptr && had->window() == page->window() && had->isVisible() && had->isEnabled()) {
+        had->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) != 0) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 QLabel* Heading(QWidget* parent, const char* name, const QString& text, double scale) {
     auto* l = Named<QLabel>(parent, name, text);
     QFont f = l->font();

@@ -54,6 +54,13 @@ QString WithAccessKey(QString caption, QChar letter);
 // a text box keeps it, as Enter there is the confirmation of its typed value.
 void ReturnPresses(QWidget* page, QPushButton* button);
 
+// After a wizard's button changed its page: the focus back on the control that had it while
+// that can still take it (a pressed Next), otherwise on the first control of `page` that Tab
+// reaches. Meanwhile Qt has moved it on from a control hidden with its page, or from a Next
+// switched off for a moment, to the next control in the window, often Help, where the next
+// Return would open the help instead of going on. A focus the page placed itself stays.
+void FocusAfterPageChange(QWidget* had, QWidget* page);
+
 // A bold, word-wrapped label, its font scaled from the window's.
 QLabel* Heading(QWidget* parent, const char* name, const QString& text, double scale = 1.25);
 

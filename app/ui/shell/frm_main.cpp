@@ -48,16 +48,17 @@ namespace kb {
 namespace {
 
 // A task that cannot be interrupted is ended the way a Linux desktop ends any process: from
-// its system monitor, or with kill and the process id.
+// its system monitor, or with kill and the process id. Forced: a plain request to end (SIGTERM)
+// closes the window only once the task has stopped.
 std::string BusyQuestion() {
     const std::string pid = std::to_string(getpid());
     return "Kestrelbinder is currently performing a task. If you close the program now "
            "unexpected problems may occur. If Kestrelbinder is gathering or compressing, you must "
            "end its process after exiting the main program as that task is normally "
-           "uninterruptable: close Kestrelbinder (process id " + pid + ") from the system "
-           "monitor, or enter \"kill " + pid + "\" in a terminal. If a cancel button is visible "
-           "near the progress bar you should use that first. Are you sure you want to try and "
-           "exit now?";
+           "uninterruptable: kill Kestrelbinder (process id " + pid + ") from the system "
+           "monitor, or enter \"kill -KILL " + pid + "\" in a terminal, as a plain request to "
+           "end waits for that task. If a cancel button is visible near the progress bar you "
+           "should use that first. Are you sure you want to try and exit now?";
 }
 
 }  // namespace

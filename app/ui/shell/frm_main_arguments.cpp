@@ -1,6 +1,8 @@
 // The command line handed to the wizards once the window is shown: files and folders to split,
 // or one piece to assemble, as if the user had chosen them.
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <filesystem>
 
@@ -8,11 +10,13 @@
 #include "app/core/paths.h"
 #include "app/core/prompter.h"
 #include "app/ui/assembler/uc_assembler.h"
+#include "app/ui/common/file_list_box.h"
 #include "app/ui/shell/command_line.h"
 #include "app/ui/shell/frm_main.h"
 #include "app/ui/shell/startup.h"
 #include "app/ui/splitter/split_stage_intro.h"
 #include "app/ui/splitter/split_stage_source_multi.h"
+#include "app/ui/splitter/split_stage_source_single.h"
 #include "app/ui/splitter/split_wizard.h"
 
 namespace kb {
@@ -46,6 +50,8 @@ void frmMain::HandleArguments() {
         case CommandLinePlan::Kind::AssemblerTab:
             if (!plan.assemblePath.empty()) fAssPanel_->SetSrcToAssemble(plan.assemblePath);
             SelectTab("Assembler");
+            // Away from the tab strip, where Return does nothing, once there is a set to join.
+            if (fAssPanel_->cmdNext()->isEnabled()) fAssPanel_->cmdNext()->setFocus();
             return;
         case CommandLinePlan::Kind::Split:
             SplitArguments(plan.items);
@@ -82,6 +88,9 @@ void frmMain::SplitArguments(const std::vector<std::string>& items) {
             flow.single.fileName = GetFileNameFromPath(path);
             flow.SingleSplitFile_Click();
         });
+        // The window was shown with the focus on the tab strip, where Return does nothing; in
+        // the list of what was given it goes on.
+        wizard.fSplitStageSelectSourceSingle_->SingleSplitFile_->setFocus();
         return;
     }
     wizard.fSplitStageIntro_->optSplitMultiFile_->setChecked(true);
@@ -89,6 +98,7 @@ void frmMain::SplitArguments(const std::vector<std::string>& items) {
     wizard.RunForCaller([&] { flow.cmdSplitWizNext_Click(); });
     SplitStageSourceMulti& multi = *wizard.fSplitStageSelectSourceMulti_;
     for (const std::string& item : items) AddSplitArgument(multi, item);
+    multi.SplitList_->setFocus();
 }
 
 // An existing file joins the list as Add File adds it; anything else is taken as a folder.

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@
 int main(int argc, char** argv) {
     kb::platform::IgnoreFileSizeLimitSignal();
     const std::vector<std::string> given(argv + 1, argv + argc);
-    QApplication app(argc, argv);
+    // Qt reads its options anywhere in the list, even after "--", where every argument is a
+    // name: a file named "-reverse" would turn the window round, and "-platform" with a file
+    // after it would end the program. Qt sees only what stands before "--".
+    int qtArgc = 1;
+    while (qtArgc < argc && std::strcmp(argv[qtArgc], "--") != 0) ++qtArgc;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName("Kestrelbinder");
     QApplication::setOrganizationName("Tarnwolde");
     if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
@@ -27,7 +33,7 @@ int main(int argc, char** argv) {
     kb::SetDialogs(&dialogs);
 
     const std::vector<std::string> arguments =
-        kb::ArgumentsAfterQt(given, std::vector<std::string>(argv + 1, argv + argc));
+        kb::ArgumentsAfterQt(given, std::vector<std::string>(argv + 1, argv + qtArgc));
     std::unique_ptr<kb::frmMain> window;
     try {
         window = kb::Main(arguments);

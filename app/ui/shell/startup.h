@@ -17,9 +17,9 @@ extern std::string DefaultNamingTemplate;
 // The arguments the program was started with, without its own name, each as it was given.
 extern std::vector<std::string> ProgramArguments;
 
-// The program's arguments once Qt has taken its own options out of `remaining`: Qt takes them
-// even after "--", where every argument is a path, so from the first "--" on they come from
-// `given`, the arguments as the program received them.
+// The program's arguments once Qt has taken its own options out of `remaining`: Qt must not
+// see those after "--", where every argument is a path, so from the first "--" on they come
+// from `given`, the arguments as the program received them.
 std::vector<std::string> ArgumentsAfterQt(const std::vector<std::string>& given,
                                           const std::vector<std::string>& remaining);
 

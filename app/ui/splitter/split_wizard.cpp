@@ -1,8 +1,10 @@
 #include "app/ui/splitter/split_wizard.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -124,6 +126,14 @@ QWidget* SplitWizard::StageFrame(SplitFrame f) const {
     case SplitFrame::SelDest: return fSplitStageSelDest_;
     case SplitFrame::FragSize: return fSplitStageFragSize_;
     case SplitFrame::FragRange: return fSplitStageFragRange_;
+    }
+    return nullptr;
+}
+
+QWidget* SplitWizard::ShownStage() const {
+    for (int i = 0; i < kSplitFrameCount; ++i) {
+        QWidget* stage = StageFrame(static_cast<SplitFrame>(i));
+        if (stage->isVisible()) return stage;
     }
     return nullptr;
 }
@@ -256,10 +266,14 @@ bool SplitWizard::StageBoxesPass() {
 
 void SplitWizard::ConnectNavigation() {
     connect(cmdSplitWizNext_, &QPushButton::clicked, this, [this] {
+        const QPointer<QWidget> had = QApplication::focusWidget();
         if (StageBoxesPass()) Run([this] { flow_->cmdSplitWizNext_Click(); });
+        FocusAfterPageChange(had, ShownStage());
     });
     connect(cmdSplitWizBack_, &QPushButton::clicked, this, [this] {
+        const QPointer<QWidget> had = QApplication::focusWidget();
         if (StageBoxesPass()) Run([this] { flow_->cmdSplitWizBack_Click(); });
+        FocusAfterPageChange(had, ShownStage());
     });
     connect(cmdSplitWizReset_, &QPushButton::clicked, this, [this] { cmdSplitWizReset_Click(); });
     connect(cmdSplitWizHelp_, &QPushButton::clicked, this, [this] { flow_->cmdSplitWizHelp_Click(); });

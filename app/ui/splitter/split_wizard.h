@@ -82,6 +82,7 @@ private:
     void ConnectSizes();
     void ConnectRange();
     QWidget* StageFrame(SplitFrame f) const;
+    QWidget* ShownStage() const;  // the stage frame shown, or null
 
     // A box whose typed value is checked when the focus leaves it; a refused value keeps the
     // focus and stays refused until it passes.

@@ -1,6 +1,8 @@
 // The command line handed to the window at the end of start-up, in the forms a shell or the
 // context-menu extension gives it.
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "app/ui/shell/command_line.h"
 #include "app/ui/shell/frm_main.h"
 #include "app/ui/shell/startup.h"
+#include "app/ui/splitter/split_stage_cmp_enc.h"
 #include "app/ui/splitter/split_stage_intro.h"
 #include "app/ui/splitter/split_stage_source_multi.h"
 #include "app/ui/splitter/split_stage_source_single.h"
@@ -151,6 +154,35 @@ TEST_F(HandleArgumentsTest, EachArgumentIsOneItemWhateverItHolds) {
         EXPECT_EQ(rows, c.rows);
     }
     fs::current_path(before);
+}
+
+// As the "Split" entry or a file manager starts the program: the window is up before the
+// items arrive, and Return right away goes on with them, from the single-file stage, from the
+// list, or from the assembler's first page with the set of a piece loaded.
+TEST_F(HandleArgumentsTest, ReturnRightAfterTheStartGoesOnWithTheGivenItems) {
+    const std::string file = work.Write("report.doc", RandomBytes(5000));
+    const std::string other = work.Write("notes.txt", "notes");
+    const std::string piece =
+        SplitInto(work.Write("movie.bin", RandomBytes(50000, 3)), "movie.bin", "set");
+    const std::vector<std::string> cases[] = {{file, "-split"}, {file, other, "-split"}, {piece}};
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.size());
+        ScriptedPrompter p;
+        window = std::make_unique<frmMain>(&host);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ProgramArguments = args;
+        window->HandleArguments();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Return);
+        const bool wentOn = args.size() == 1 ? window->fAssPanel()->CurrentPage() == 2
+                                             : Wizard().fSplitStageCmpEnc_->isVisible();
+        EXPECT_TRUE(wentOn) << "focus on " << focus->objectName().toStdString();
+        EXPECT_TRUE(p.boxes.empty());
+        window.reset();
+    }
 }
 
 TEST_F(HandleArgumentsTest, APieceOpensTheAssemblerWithItsSetLoaded) {

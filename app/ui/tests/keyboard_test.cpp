@@ -205,6 +205,32 @@ TEST_F(KeyboardTest, ReturnPressesNextExceptInAControlThatUsesItAndAFocusedButto
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
+// Return after Return, wherever the wizard leaves the focus: each stage goes on to the next
+// (never to the help), and the last one splits. The stage's own control that had the focus is
+// gone with its stage, and Next may be switched off for a moment while a stage is prepared.
+TEST_F(KeyboardTest, ReturnAfterReturnWalksEveryStageAndSplitsWithoutOpeningTheHelp) {
+    source.Write("report.doc", std::string(5000, 'r'));
+    Open();
+    ReturnOn("optSplitSingleFile");
+    ASSERT_EQ(Shown(), "fSplitStageSelectSourceSingle");
+    auto* files = Child<QListWidget>("SingleSplitFile");
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Home);
+    QTest::keyClick(files, Qt::Key_Space);
+    ASSERT_EQ(files->selectedItems().size(), 1);
+    for (const char* next : {"fSplitStageCmpEnc", "fSplitStageSelDest", "fSplitStageFragSize",
+                             "fSplitStageFragRange", ""}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_NE(focus->objectName().toStdString(), "cmdSplitWizHelp") << "towards " << next;
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_EQ(Shown(), next);
+    }
+    EXPECT_TRUE(fs::is_regular_file(dest.File("report - 1.frg")));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w != window.get()) << w->objectName().toStdString();
+}
+
 TEST_F(KeyboardTest, AltAndALetterChoosesAnOptionAndPressesAWizardButton) {
     Open();
     Child("cmdSplitWizNext")->setFocus();
@@ -292,6 +318,33 @@ TEST_F(AssemblerKeyboardTest, ReturnGoesOnAndJoinsWhereTheFocusDoesNotUseIt) {
     QTest::keyClick(drive, Qt::Key_Return);
     EXPECT_EQ(w.CurrentPage(), 3);
     EXPECT_EQ(ReadAll(work.File("out/inner/report.doc")), ReadAll(source));
+    EXPECT_TRUE(p.boxes.empty());
+}
+
+
+// The text box that had the focus is gone with the first page: Return again joins, where the
+// focus was left, rather than opening the help.
+TEST_F(AssemblerKeyboardTest, ReturnAfterReturnJoinsWithoutOpeningTheHelp) {
+    testing::ScriptedPrompter p;
+    const std::string source = work.Write("report.doc", RandomBytes(50000, 4));
+    const std::string first = SplitInto(source, "report.doc", "pieces");
+    fs::create_directories(work.File("out"));
+    ucAssembler w(nullptr, &windows, host);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.SetSrcToAssemble(first);
+    w.SetDestPath(work.File("out"));
+    auto* info = w.findChild<QPlainTextEdit*>("txtCurrentSetInfo");
+    info->setFocus();
+    QTest::keyClick(info, Qt::Key_Return);
+    ASSERT_EQ(w.CurrentPage(), 2);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus->objectName().toStdString(), "cmdHelp");
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(w.CurrentPage(), 3);
+    EXPECT_TRUE(ReadAll(work.File("out/report.doc")) == ReadAll(source));
     EXPECT_TRUE(p.boxes.empty());
 }
 

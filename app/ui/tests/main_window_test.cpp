@@ -164,7 +164,9 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileASplitIsBusy) {
 }
 
 // Closing the window while a task runs says how a Linux desktop ends a process that will not
-// stop, naming this one's process id.
+// stop, naming this one's process id. A plain request to end (SIGTERM, which "kill" and the
+// system monitor's End send) only closes the window once the task has stopped, so the advice
+// is the forced end.
 TEST_F(MainWindowTest, ClosingWhileBusySaysHowToEndTheProcessOnLinux) {
     frmMain w(&host);
     w.show();
@@ -181,10 +183,13 @@ TEST_F(MainWindowTest, ClosingWhileBusySaysHowToEndTheProcessOnLinux) {
               "Kestrelbinder is currently performing a task. If you close the program now "
               "unexpected problems may occur. If Kestrelbinder is gathering or compressing, you "
               "must end its process after exiting the main program as that task is normally "
-              "uninterruptable: close Kestrelbinder (process id " + pid + ") from the system "
-              "monitor, or enter \"kill " + pid + "\" in a terminal. If a cancel button is "
-              "visible near the progress bar you should use that first. Are you sure you want to "
-              "try and exit now?");
+              "uninterruptable: kill Kestrelbinder (process id " + pid + ") from the system "
+              "monitor, or enter \"kill -KILL " + pid + "\" in a terminal, as a plain request "
+              "to end waits for that task. If a cancel button is visible near the progress bar "
+              "you should use that first. Are you sure you want to try and exit now?");
+    w.CloseUnattended();
+    QTest::qWait(50);
+    EXPECT_TRUE(w.isVisible()) << "a request to end waits while the task runs";
     w.AssembleBusy = false;
     w.hide();
 }

@@ -140,11 +140,13 @@ TEST_F(StartupTest, LoadCompleteGoesToTickedRowsAfterShowingAndBeforeArguments) 
 }
 
 // The program itself, started from a shell with names that Qt would take for its own options
-// ("-reverse", "-style" with the name after it) and that hold quotes and accents: after "--"
-// every name comes through as it was given, and no box stands in the way of the start.
+// ("-reverse", "-style" or "-platform" with the name after it) and that hold quotes and
+// accents: after "--" every name comes through as it was given, Qt acts on none of them (a
+// platform named by a file would end the program), and no box stands in the way of the start.
 TEST_F(StartupTest, TheProgramTakesEveryNameAfterTheDoubleDashAsGiven) {
     testing::TempFolder work;
-    const std::vector<std::string> names = {"-reverse", "-style", "say \"hi\" ñ.txt"};
+    const std::vector<std::string> names = {"-reverse", "-style", "-platform",
+                                            "say \"hi\" ñ.txt"};
     for (const std::string& name : names) work.Write(name, "x");
     std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\"", work.Path(),
                                      KB_PROGRAM, "-debuglog", "--"};
@@ -166,7 +168,8 @@ TEST_F(StartupTest, TheProgramTakesEveryNameAfterTheDoubleDashAsGiven) {
     ASSERT_TRUE(started) << testing::ReadAll(logFile);
     const std::vector<std::string> log = LogLines();
     const std::string line =
-        "Filename parameters after processing....-- -reverse -style \"say \"hi\" ñ.txt\"";
+        "Filename parameters after processing....-- -reverse -style -platform "
+        "\"say \"hi\" ñ.txt\"";
     EXPECT_NE(std::find(log.begin(), log.end(), line), log.end())
         << testing::ReadAll(logFile);
 }
