@@ -63,32 +63,34 @@ int16_t ActiveAssembler::Assemble(std::string& FinalDestDir) {
     Run r;
     r.finalDestDir = FinalDestDir;
     flaws_ = {};
+    ended_ = {};
     try {
         const int16_t result = AssembleBody(r, FinalDestDir);
         flaws_ = r.flaws;
+        ended_ = result == 0 ? JoinEnd{JoinEnd::How::Joined, ""} : r.end;
+        CancelResume();
         return result;
     } catch (...) {
         // Whatever stopped the run, its files are not left open in their slots.
         CloseQuietly(kOutSlot);
         CloseQuietly(kPieceSlot);
         r.RemovePartialOutput(BigFile);
+        CancelResume();
         FatalErrorBox("Assemble()", 0);
     }
 }
 
 int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
     r.resumed = resumePending_;
-    // A verdict holds for one run: a resume that stops before it takes anything up is asked
-    // again when it is started again.
-    const bool checked = std::exchange(resumeChecked_, false);
     if (r.resumed) {
         r.taskFile = resumeTaskFile_;
-        if (!PrepareResume(r, FinalDestDir, checked)) return 1;
+        if (!PrepareResume(r, FinalDestDir, resumeChecked_)) return 1;
     } else {
+        r.segment = SegmentSize;
         if (!PrepareFresh(r)) return 1;
     }
     // A chunk of no bytes would never finish a piece.
-    if (SegmentSize < 1) {
+    if (r.segment < 1) {
         throw KbError(err::InvalidArgument, "ActiveAssembler",
                       "The segment size must be at least 1 byte.");
     }
@@ -179,7 +181,7 @@ AssemblerListener& ActiveAssembler::Events() {
 }
 
 bool ActiveAssembler::OpenPiece(Run& r) {
-    const bool pending = resumePending_;
+    const bool pending = r.positionPending;
     if (r.n > 1 || pending) {
         // Only a disk request or a missing piece stops the join here. A cancel given on the
         // last chunk of the piece before takes effect after this piece's first chunk (or not
@@ -234,6 +236,7 @@ bool ActiveAssembler::StopAsked(Run& r) {
     // No task of the older format can be resumed: there is no progress to save.
     if (r.code == FragmentFormatCode::Legacy) {
         r.saveStateFile.clear();
+        r.stoppedInBox = true;
         return true;
     }
     r.cancel = true;
@@ -242,6 +245,8 @@ bool ActiveAssembler::StopAsked(Run& r) {
 }
 
 bool ActiveAssembler::OpenOutput(Run& r) {
+    // The piece stays open only for a join that goes on.
+    SlotGuard piece(kPieceSlot);
     std::string out;
     if (r.code != FragmentFormatCode::Raw && (CompressionID > 0 || EncryptionID > 0)) {
         TempManager::Instance().RemoveTempFile("AssEncArchive", true);
@@ -254,15 +259,11 @@ bool ActiveAssembler::OpenOutput(Run& r) {
                        " would replace a piece of the series it is assembled from. Please "
                        "choose another destination folder.",
                    mb::OKOnly | mb::Critical, "Unable to assemble");
-            CloseBF(kPieceSlot);
             return false;
         }
         // Only the user replaces a file of theirs; the name comes from whoever made the series.
         r.replaceFinal = StandsThere(out);
-        if (r.replaceFinal && !ConfirmReplace(out)) {
-            CloseBF(kPieceSlot);
-            return false;
-        }
+        if (r.replaceFinal && !ConfirmReplace(out)) return false;
         r.finalOutput = out;
         out = UnfinishedNameOf(out);
     }
@@ -270,19 +271,19 @@ bool ActiveAssembler::OpenOutput(Run& r) {
     if (r.finalOutput.empty()) {
         OpenBF(out, kOutSlot, "wb");
     } else if (!CreateUnfinished(out)) {
-        CloseBF(kPieceSlot);
         return false;
     }
     // Held while it is written. One that a resume took up the moment it was made is that
     // resume's to refuse.
-    if (!r.outputLock.TakeNewOutput(out)) {
+    if (!r.outputLock.TakeOutput(out)) {
+        FileInUseRefusal(out).Show();
         CloseBF(kOutSlot);
         std::remove(out.c_str());
-        CloseBF(kPieceSlot);
         return false;
     }
     BigFile = out;
     r.outputOpened = true;
+    piece.Keep();
     return true;
 }
 
@@ -294,7 +295,8 @@ bool ActiveAssembler::CreateUnfinished(const std::string& part) {
     if (StandsThere(part)) {
         // Held until it is gone, so that no resume takes it up meanwhile.
         TaskLock leftover;
-        if (!leftover.TakeNewOutput(part) || !ConfirmReplace(part)) return false;
+        if (!leftover.TakeOutput(part)) return !FileInUseRefusal(part).Show();
+        if (!ConfirmReplace(part)) return false;
         std::error_code ec;
         std::filesystem::remove(part, ec);  // a link goes itself; its target stays
     }
@@ -305,10 +307,9 @@ bool ActiveAssembler::CreateUnfinished(const std::string& part) {
 // False when a resumed output is not the file its check examined (a box has said so).
 bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
     // Every piece's chain starts afresh, also for a piece that holds no data.
-    if (!pending || r.position == 0) {
-        r.crc = 0;
-        SetCrc32State(0);
-    }
+    if (!pending || r.position == 0) r.crc = 0;
+    // The process-wide chain goes on from the run's own (a resumed piece's, saved by its task).
+    SetCrc32State(r.crc);
     if (pending) {
         if (r.code == FragmentFormatCode::Format4) {
             if (r.n == 1) {
@@ -325,7 +326,7 @@ bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
             r.chunk = 0;
         }
         OpenBF(BigFile, kOutSlot, "ab");
-        resumePending_ = false;
+        r.positionPending = false;
         // Reopened by its name, which may stand for another file by now.
         if (!TakeUpCheckedFile(kOutSlot, BigFile, resumeOutputId_, -1, true)) return false;
     } else {
@@ -366,7 +367,7 @@ bool ActiveAssembler::JoinChunks(Run& r) {
     std::vector<uint8_t> unread;  // stands in for a chunk the slot could not give at all
     while (r.bytesLeft > 0) {
         ++r.chunk;
-        const int32_t k = ChunkLength(SegmentSize, r.bytesLeft, GetPosBF(kOutSlot));
+        const int32_t k = ChunkLength(r.segment, r.bytesLeft, GetPosBF(kOutSlot));
         uint8_t* chunk = nullptr;
         uint32_t chunkCrc = 0;
         const int64_t from = GetPosBF(kPieceSlot);
@@ -475,6 +476,9 @@ void ActiveAssembler::SaveState(Run& r) {
         // Stopped without saving, a resumed join goes back to its task, which stays: its
         // output, now longer than the task says, is cut back when the task is resumed again.
         if (!r.resumed) std::remove(BigFile.c_str());
+        using H = JoinEnd::How;
+        if (r.resumed) r.end = {H::BackToTask, r.taskFile};
+        else r.end = {r.stoppedInBox ? H::Refused : H::Stopped, ""};
         return;
     }
     AssemblerTaskRecord t;
@@ -487,7 +491,7 @@ void ActiveAssembler::SaveState(Run& r) {
     t.ChunkCounter = r.chunk;
     t.PieceLength = r.pieceLength;
     t.BytesLeft = r.bytesLeft;
-    t.SegmentSize = SegmentSize;
+    t.SegmentSize = r.segment;
     t.LastChunkSize = r.lastChunk;
     t.OutputPath = BigFile;
     t.RunningCrc = r.crc;
@@ -501,6 +505,7 @@ void ActiveAssembler::SaveState(Run& r) {
         return GetPosBF(kOutSlot);
     }, KbError(err::DeviceIO, "ActiveAssembler", "Unable to write the task file: " + r.saveStateFile),
        {BigFile});
+    r.end = {JoinEnd::How::SavedAsTask, r.saveStateFile};
     // Saved again under another name, the new task replaces the one this run resumed.
     std::error_code ec;
     if (r.resumed && !std::filesystem::equivalent(r.taskFile, r.saveStateFile, ec)) {
