@@ -303,11 +303,6 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
     }
     CloseBF(1);
     TakeFirstPiece(t.FirstPiece);
-    if (t.FormatCode == FragmentFormatCode::Format4) {
-        CompressionID = t.Header.compressionId;
-        EncryptionID = t.Header.encryptionId;
-        PlainDataCRC = t.Header.plainCrc;
-    }
     task_ = t;
     resumeTaskFile_ = Filename;
     resumePending_ = true;
