@@ -88,9 +88,10 @@ public:
     const std::string& DecryptionKey() const { return decryptionKey_; }
     void SetDecryptionKey(const std::string& k) { decryptionKey_ = k; }
 
-    // Joins the set; 0 when every piece was written, 1 otherwise. A resumed run sets
-    // FinalDestDir to the destination stored in the task.
-    // Whichever way it ends, no resume is pending afterwards.
+    // Joins the set; 0 when every piece was written, 1 otherwise (Ended() says how). A resumed
+    // run sets FinalDestDir to the destination stored in the task, and the object's public
+    // fields to what its task joins, once it may start. Whichever way it ends, no resume is
+    // pending afterwards: a task to go on with is loaded again.
     int16_t Assemble(std::string& FinalDestDir);
     // How the last Assemble() call ended.
     const JoinEnd& Ended() const { return ended_; }

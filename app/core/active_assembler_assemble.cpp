@@ -244,66 +244,6 @@ bool ActiveAssembler::StopAsked(Run& r) {
     return r.cancel;
 }
 
-bool ActiveAssembler::OpenOutput(Run& r) {
-    // The piece stays open only for a join that goes on.
-    SlotGuard piece(kPieceSlot);
-    std::string out;
-    if (r.code != FragmentFormatCode::Raw && (CompressionID > 0 || EncryptionID > 0)) {
-        TempManager::Instance().RemoveTempFile("AssEncArchive", true);
-        out = TempManager::Instance().CreateTempFile("AssEncArchive", "kbt");
-    } else {
-        out = RemoveTrailingBackslash(destinationFolder_, true) + "/" +
-              GetFileNameFromPath(OrigFile);
-        if (OutputIsAPiece(r, out)) {
-            MsgBox("The assembled file " + out +
-                       " would replace a piece of the series it is assembled from. Please "
-                       "choose another destination folder.",
-                   mb::OKOnly | mb::Critical, "Unable to assemble");
-            return false;
-        }
-        // Only the user replaces a file of theirs; the name comes from whoever made the series.
-        r.replaceFinal = StandsThere(out);
-        if (r.replaceFinal && !ConfirmReplace(out)) return false;
-        r.finalOutput = out;
-        out = UnfinishedNameOf(out);
-    }
-    DebugLog("Opening " + out + " for output");
-    if (r.finalOutput.empty()) {
-        OpenBF(out, kOutSlot, "wb");
-    } else if (!CreateUnfinished(out)) {
-        return false;
-    }
-    // Held while it is written. One that a resume took up the moment it was made is that
-    // resume's to refuse.
-    if (!r.outputLock.TakeOutput(out)) {
-        FileInUseRefusal(out).Show();
-        CloseBF(kOutSlot);
-        std::remove(out.c_str());
-        return false;
-    }
-    BigFile = out;
-    r.outputOpened = true;
-    piece.Keep();
-    return true;
-}
-
-// The unfinished file is made new, so that two joins into one folder never share one: a
-// ".part" already there (left over from an earlier run) goes only after the user's Yes, and
-// one that another join is writing not at all.
-bool ActiveAssembler::CreateUnfinished(const std::string& part) {
-    if (platform::bigfileOpen(part, kOutSlot, "wbx") != 0) return true;
-    if (StandsThere(part)) {
-        // Held until it is gone, so that no resume takes it up meanwhile.
-        TaskLock leftover;
-        if (!leftover.TakeOutput(part)) return !FileInUseRefusal(part).Show();
-        if (!ConfirmReplace(part)) return false;
-        std::error_code ec;
-        std::filesystem::remove(part, ec);  // a link goes itself; its target stays
-    }
-    OpenBF(part, kOutSlot, "wbx");  // what stops it now is an error
-    return true;
-}
-
 // False when a resumed output is not the file its check examined (a box has said so).
 bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
     // Every piece's chain starts afresh, also for a piece that holds no data.
@@ -342,23 +282,6 @@ bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
         r.chunk = 0;
     }
     return true;
-}
-
-// Opening the output would empty the piece being read when it is one of the set's pieces (a
-// set joined into its own folder whose stored name is a piece's name).
-bool ActiveAssembler::OutputIsAPiece(const Run& r, const std::string& out) const {
-    std::error_code ec;
-    if (!std::filesystem::exists(out, ec)) return false;
-    std::string previous;
-    for (int32_t i = 1; i <= r.count; ++i) {
-        const std::string piece = r.Piece(*this, i);
-        // A template without a number names every piece alike: one look is enough. A piece
-        // that is missing says nothing of the ones after it.
-        if (piece == previous) break;
-        if (std::filesystem::equivalent(piece, out, ec)) return true;
-        previous = piece;
-    }
-    return false;
 }
 
 bool ActiveAssembler::JoinChunks(Run& r) {
