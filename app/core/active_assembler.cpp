@@ -280,6 +280,7 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
     CancelResume();
     TaskLock lock;
     if (!lock.Take(Filename)) {
+        TaskInUseRefusal().Show();
         resumePending_ = false;
         return false;
     }
@@ -302,11 +303,6 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
     }
     CloseBF(1);
     TakeFirstPiece(t.FirstPiece);
-    if (t.FormatCode == FragmentFormatCode::Format4) {
-        CompressionID = t.Header.compressionId;
-        EncryptionID = t.Header.encryptionId;
-        PlainDataCRC = t.Header.plainCrc;
-    }
     task_ = t;
     resumeTaskFile_ = Filename;
     resumePending_ = true;
@@ -342,10 +338,9 @@ std::string FinalNameOf(const std::string& working, const std::string& stored) {
     return "";
 }
 
-void ShowTaskKept(const std::string& taskFile, const std::string& problem) {
-    MsgBox("The unfinished task " + taskFile + " cannot be resumed: " + problem +
-               " The task file has been kept.",
-           mb::OKOnly | mb::Critical, "Unable to resume");
+Refusal TaskKeptRefusal(const std::string& taskFile, const std::string& problem) {
+    return {"Unable to resume", "The unfinished task " + taskFile + " cannot be resumed: " +
+                                    problem + " The task file has been kept."};
 }
 
 int32_t GetPercentDone(int32_t n, int32_t count, int64_t done, int64_t length) {

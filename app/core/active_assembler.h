@@ -30,11 +30,25 @@ constexpr int32_t Legacy = 10;
 constexpr int32_t Format4 = 11;
 }  // namespace FragmentFormatCode
 
+// How a call of ActiveAssembler::Assemble() ended.
+struct JoinEnd {
+    enum class How {
+        Joined,       // every piece was joined (its result may still have flaws)
+        SavedAsTask,  // stopped by the user and saved as the unfinished task `task`
+        Stopped,      // a fresh join stopped by the user without saving: nothing is kept
+        BackToTask,   // a resumed join stopped without saving: its task `task` is kept as it was
+        Refused,      // stopped after a box of its own (a refusal, a No), or by an error
+    };
+    How how = How::Refused;
+    std::string task;
+};
+
 class ActiveAssembler {
 public:
     ActiveAssembler();
 
-    // Public variables, written by the object itself except SegmentSize.
+    // Public variables, written by the object itself except SegmentSize, which only its caller
+    // writes (a resumed join runs with its task's own).
     int32_t LastFileFormatUsed = 0;
     int32_t SegmentSize = 262144;
     std::string BigFile;
@@ -74,9 +88,13 @@ public:
     const std::string& DecryptionKey() const { return decryptionKey_; }
     void SetDecryptionKey(const std::string& k) { decryptionKey_ = k; }
 
-    // Joins the set; 0 when every piece was written, 1 otherwise. A resumed run sets
-    // FinalDestDir to the destination stored in the task.
+    // Joins the set; 0 when every piece was written, 1 otherwise (Ended() says how). A resumed
+    // run sets FinalDestDir to the destination stored in the task, and the object's public
+    // fields to what its task joins, once it may start. Whichever way it ends, no resume is
+    // pending afterwards: a task to go on with is loaded again.
     int16_t Assemble(std::string& FinalDestDir);
+    // How the last Assemble() call ended.
+    const JoinEnd& Ended() const { return ended_; }
     // What the last Assemble() call found wrong with what it joined (none for a whole
     // result). A resumed join's result also holds what the sessions before it joined: the
     // pieces among those that failed their check are counted again.
@@ -97,20 +115,14 @@ public:
     bool ResumePending() const { return resumePending_; }
     // The task loaded by SetResumeInfo, while a resume is pending.
     const AssemblerTaskRecord& ResumeTask() const { return task_; }
-    // May the pending resume start? Its checks, in the order their boxes can appear:
-    //   1. the names the own format's header stores are usable ("Unable to assemble");
-    //   2. no other join writes the output ("Unfinished task in use"), which from here on is
-    //      held until the resumed run ends or the resume is dropped;
-    //   3. the output is the file the task implies, has no other name (a hard link), and
-    //      still holds what the task wrote, the series' own data up to the saved position
-    //      ("Unable to resume"; an unfinished output found longer, left by a resume stopped
-    //      without saving, is cut back). The run writes only into the file examined here;
-    //   4. the task's segment size lies within `segments`, and its output can be read (both
-    //      "Unable to resume": the task "cannot be resumed").
-    // False after the box of the first that fails: the resume is dropped, its task file and
-    // output are as they were. A caller that wants the refusal before it starts the join (the
-    // wizard, which keeps the task file then) asks this between SetResumeInfo and Assemble();
-    // otherwise Assemble() asks it, with the engine's range. Either way it runs once a resume.
+    // May the pending resume start? Its checks are WhyNotResume's, in the order there; false
+    // after the box of the first that fails: the resume is dropped, its task file and output
+    // are as they were. Once all pass, an unfinished output found longer (left by a resume
+    // stopped without saving) is cut back, and the output is held until the resumed run ends
+    // or the resume is dropped; the run writes only into the file examined. A caller that wants
+    // the refusal before it starts the join (the wizard, which keeps the task file then) asks
+    // this between SetResumeInfo and Assemble(); otherwise Assemble() asks it, with the
+    // engine's range. Either way it runs once a resume.
     bool MayResume(SegmentRange segments = kEngineSegments);
     // Drops a pending resume, so that the next Assemble() joins afresh.
     void CancelResume() {
@@ -146,6 +158,7 @@ public:
 
 private:
     struct Run;  // the working state of one Assemble() call
+    struct ResumeCheck;  // what the checks of a pending resume found
     // Sets the first piece and works out what its name tells: the template and base of a
     // bare series it would belong to.
     void TakeFirstPiece(const std::string& path);
@@ -158,10 +171,13 @@ private:
     void ReadFirstHeaders(Run& r);
     bool AcceptFirstPiece(Run& r);
     bool PrepareResume(Run& r, std::string& FinalDestDir, bool checked);
-    bool ResumeMatchesFiles();
+    void TakeUpTask(Run& r) const;
+    void CommitResume(const Run& r);
+    Refusal WhyNotResume(SegmentRange segments, ResumeCheck& c) const;
+    Refusal UnsafeNames(const std::string& name, const std::string* tmpl) const;
+    ResumedFileVerdict CheckOutput(std::vector<int32_t>& failures) const;
     bool AskPassphrase(Run& r);
     void SetPieceNaming(Run& r);
-    bool RefuseUnsafeNames(const std::string& name, const std::string* tmpl);
     bool OpenPiece(Run& r);
     bool AskForDisk(Run& r);
     bool FindPiece(Run& r);
@@ -187,6 +203,7 @@ private:
     std::string destinationFolder_;
     int32_t formatForUnknowns_ = 1;
     std::string decryptionKey_ = "Fennelrow Sealingwarrant";
+    // A task is loaded (SetResumeInfo) for the next Assemble(), which always drops it.
     bool resumePending_ = false;
     // The pending resume has passed MayResume (since it was loaded; the next Assemble() then
     // takes it up without asking again).
@@ -203,6 +220,7 @@ private:
     // The file that check examined: the run writes into it only.
     platform::FileIdentity resumeOutputId_;
     AssemblerListener* listener_ = nullptr;
+    JoinEnd ended_;
 };
 
 // What a join's output is called until every piece is in: its final name and this ending.
@@ -217,7 +235,10 @@ std::string UnfinishedNameOf(const std::string& final);
 std::string FinalNameOf(const std::string& working, const std::string& stored);
 // The box "Unable to resume" that says why the join's task `taskFile` "cannot be resumed"
 // (`problem`, a sentence) and that the task file has been kept.
-void ShowTaskKept(const std::string& taskFile, const std::string& problem);
+Refusal TaskKeptRefusal(const std::string& taskFile, const std::string& problem);
+inline void ShowTaskKept(const std::string& taskFile, const std::string& problem) {
+    TaskKeptRefusal(taskFile, problem).Show();
+}
 
 // The file-name part of a name stored in a header (what follows its last "/").
 std::string StoredFileName(const std::string& stored);

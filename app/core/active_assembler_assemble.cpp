@@ -63,32 +63,34 @@ int16_t ActiveAssembler::Assemble(std::string& FinalDestDir) {
     Run r;
     r.finalDestDir = FinalDestDir;
     flaws_ = {};
+    ended_ = {};
     try {
         const int16_t result = AssembleBody(r, FinalDestDir);
         flaws_ = r.flaws;
+        ended_ = result == 0 ? JoinEnd{JoinEnd::How::Joined, ""} : r.end;
+        CancelResume();
         return result;
     } catch (...) {
         // Whatever stopped the run, its files are not left open in their slots.
         CloseQuietly(kOutSlot);
         CloseQuietly(kPieceSlot);
         r.RemovePartialOutput(BigFile);
+        CancelResume();
         FatalErrorBox("Assemble()", 0);
     }
 }
 
 int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
     r.resumed = resumePending_;
-    // A verdict holds for one run: a resume that stops before it takes anything up is asked
-    // again when it is started again.
-    const bool checked = std::exchange(resumeChecked_, false);
     if (r.resumed) {
         r.taskFile = resumeTaskFile_;
-        if (!PrepareResume(r, FinalDestDir, checked)) return 1;
+        if (!PrepareResume(r, FinalDestDir, resumeChecked_)) return 1;
     } else {
+        r.segment = SegmentSize;
         if (!PrepareFresh(r)) return 1;
     }
     // A chunk of no bytes would never finish a piece.
-    if (SegmentSize < 1) {
+    if (r.segment < 1) {
         throw KbError(err::InvalidArgument, "ActiveAssembler",
                       "The segment size must be at least 1 byte.");
     }
@@ -179,7 +181,7 @@ AssemblerListener& ActiveAssembler::Events() {
 }
 
 bool ActiveAssembler::OpenPiece(Run& r) {
-    const bool pending = resumePending_;
+    const bool pending = r.positionPending;
     if (r.n > 1 || pending) {
         // Only a disk request or a missing piece stops the join here. A cancel given on the
         // last chunk of the piece before takes effect after this piece's first chunk (or not
@@ -234,6 +236,7 @@ bool ActiveAssembler::StopAsked(Run& r) {
     // No task of the older format can be resumed: there is no progress to save.
     if (r.code == FragmentFormatCode::Legacy) {
         r.saveStateFile.clear();
+        r.stoppedInBox = true;
         return true;
     }
     r.cancel = true;
@@ -241,74 +244,12 @@ bool ActiveAssembler::StopAsked(Run& r) {
     return r.cancel;
 }
 
-bool ActiveAssembler::OpenOutput(Run& r) {
-    std::string out;
-    if (r.code != FragmentFormatCode::Raw && (CompressionID > 0 || EncryptionID > 0)) {
-        TempManager::Instance().RemoveTempFile("AssEncArchive", true);
-        out = TempManager::Instance().CreateTempFile("AssEncArchive", "kbt");
-    } else {
-        out = RemoveTrailingBackslash(destinationFolder_, true) + "/" +
-              GetFileNameFromPath(OrigFile);
-        if (OutputIsAPiece(r, out)) {
-            MsgBox("The assembled file " + out +
-                       " would replace a piece of the series it is assembled from. Please "
-                       "choose another destination folder.",
-                   mb::OKOnly | mb::Critical, "Unable to assemble");
-            CloseBF(kPieceSlot);
-            return false;
-        }
-        // Only the user replaces a file of theirs; the name comes from whoever made the series.
-        r.replaceFinal = StandsThere(out);
-        if (r.replaceFinal && !ConfirmReplace(out)) {
-            CloseBF(kPieceSlot);
-            return false;
-        }
-        r.finalOutput = out;
-        out = UnfinishedNameOf(out);
-    }
-    DebugLog("Opening " + out + " for output");
-    if (r.finalOutput.empty()) {
-        OpenBF(out, kOutSlot, "wb");
-    } else if (!CreateUnfinished(out)) {
-        CloseBF(kPieceSlot);
-        return false;
-    }
-    // Held while it is written. One that a resume took up the moment it was made is that
-    // resume's to refuse.
-    if (!r.outputLock.TakeNewOutput(out)) {
-        CloseBF(kOutSlot);
-        std::remove(out.c_str());
-        CloseBF(kPieceSlot);
-        return false;
-    }
-    BigFile = out;
-    r.outputOpened = true;
-    return true;
-}
-
-// The unfinished file is made new, so that two joins into one folder never share one: a
-// ".part" already there (left over from an earlier run) goes only after the user's Yes, and
-// one that another join is writing not at all.
-bool ActiveAssembler::CreateUnfinished(const std::string& part) {
-    if (platform::bigfileOpen(part, kOutSlot, "wbx") != 0) return true;
-    if (StandsThere(part)) {
-        // Held until it is gone, so that no resume takes it up meanwhile.
-        TaskLock leftover;
-        if (!leftover.TakeNewOutput(part) || !ConfirmReplace(part)) return false;
-        std::error_code ec;
-        std::filesystem::remove(part, ec);  // a link goes itself; its target stays
-    }
-    OpenBF(part, kOutSlot, "wbx");  // what stops it now is an error
-    return true;
-}
-
 // False when a resumed output is not the file its check examined (a box has said so).
 bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
     // Every piece's chain starts afresh, also for a piece that holds no data.
-    if (!pending || r.position == 0) {
-        r.crc = 0;
-        SetCrc32State(0);
-    }
+    if (!pending || r.position == 0) r.crc = 0;
+    // The process-wide chain goes on from the run's own (a resumed piece's, saved by its task).
+    SetCrc32State(r.crc);
     if (pending) {
         if (r.code == FragmentFormatCode::Format4) {
             if (r.n == 1) {
@@ -325,7 +266,7 @@ bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
             r.chunk = 0;
         }
         OpenBF(BigFile, kOutSlot, "ab");
-        resumePending_ = false;
+        r.positionPending = false;
         // Reopened by its name, which may stand for another file by now.
         if (!TakeUpCheckedFile(kOutSlot, BigFile, resumeOutputId_, -1, true)) return false;
     } else {
@@ -343,30 +284,13 @@ bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
     return true;
 }
 
-// Opening the output would empty the piece being read when it is one of the set's pieces (a
-// set joined into its own folder whose stored name is a piece's name).
-bool ActiveAssembler::OutputIsAPiece(const Run& r, const std::string& out) const {
-    std::error_code ec;
-    if (!std::filesystem::exists(out, ec)) return false;
-    std::string previous;
-    for (int32_t i = 1; i <= r.count; ++i) {
-        const std::string piece = r.Piece(*this, i);
-        // A template without a number names every piece alike: one look is enough. A piece
-        // that is missing says nothing of the ones after it.
-        if (piece == previous) break;
-        if (std::filesystem::equivalent(piece, out, ec)) return true;
-        previous = piece;
-    }
-    return false;
-}
-
 bool ActiveAssembler::JoinChunks(Run& r) {
     const bool enciphered = r.code == FragmentFormatCode::Legacy && r.h.Legacy.Encrypted != 0;
     const bool checked = r.code == FragmentFormatCode::Format4;
     std::vector<uint8_t> unread;  // stands in for a chunk the slot could not give at all
     while (r.bytesLeft > 0) {
         ++r.chunk;
-        const int32_t k = ChunkLength(SegmentSize, r.bytesLeft, GetPosBF(kOutSlot));
+        const int32_t k = ChunkLength(r.segment, r.bytesLeft, GetPosBF(kOutSlot));
         uint8_t* chunk = nullptr;
         uint32_t chunkCrc = 0;
         const int64_t from = GetPosBF(kPieceSlot);
@@ -475,6 +399,9 @@ void ActiveAssembler::SaveState(Run& r) {
         // Stopped without saving, a resumed join goes back to its task, which stays: its
         // output, now longer than the task says, is cut back when the task is resumed again.
         if (!r.resumed) std::remove(BigFile.c_str());
+        using H = JoinEnd::How;
+        if (r.resumed) r.end = {H::BackToTask, r.taskFile};
+        else r.end = {r.stoppedInBox ? H::Refused : H::Stopped, ""};
         return;
     }
     AssemblerTaskRecord t;
@@ -487,7 +414,7 @@ void ActiveAssembler::SaveState(Run& r) {
     t.ChunkCounter = r.chunk;
     t.PieceLength = r.pieceLength;
     t.BytesLeft = r.bytesLeft;
-    t.SegmentSize = SegmentSize;
+    t.SegmentSize = r.segment;
     t.LastChunkSize = r.lastChunk;
     t.OutputPath = BigFile;
     t.RunningCrc = r.crc;
@@ -501,6 +428,7 @@ void ActiveAssembler::SaveState(Run& r) {
         return GetPosBF(kOutSlot);
     }, KbError(err::DeviceIO, "ActiveAssembler", "Unable to write the task file: " + r.saveStateFile),
        {BigFile});
+    r.end = {JoinEnd::How::SavedAsTask, r.saveStateFile};
     // Saved again under another name, the new task replaces the one this run resumed.
     std::error_code ec;
     if (r.resumed && !std::filesystem::equivalent(r.taskFile, r.saveStateFile, ec)) {

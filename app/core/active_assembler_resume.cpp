@@ -240,35 +240,60 @@ std::string LongerThanLeft(const AssemblerTaskRecord& t, const std::string& stor
 
 }  // namespace
 
+struct ActiveAssembler::ResumeCheck {
+    TaskLock outputLock;
+    ResumedFileVerdict output;
+    std::vector<int32_t> earlierFailures;
+};
+
 bool ActiveAssembler::MayResume(SegmentRange segments) {
-    const AssemblerTaskRecord& t = task_;
-    bool may = true;
-    if (t.FormatCode == FragmentFormatCode::Format4) {
-        // Checked first, so that the check of the files never follows a template that leaves
-        // the pieces' folder.
-        const std::string& tmpl = t.Header.namingTemplate;
-        may = !RefuseUnsafeNames(GetFileNameFromPath(StoredFileName(t.Header.storedName)), &tmpl);
+    ResumeCheck c;
+    // The output is cut back only once every check has passed: a refused task changes nothing.
+    const bool may =
+        !WhyNotResume(segments, c).Show() &&
+        (c.output.cutTo < 0 || CutBackChecked(task_.OutputPath, c.output.cutTo, c.output.id));
+    if (!may) {
+        CancelResume();  // else every later join of the object would refuse again
+        return false;
     }
-    const auto refuse = [&](const std::string& problem) {
-        ShowTaskKept(resumeTaskFile_, problem);
-        may = false;
-    };
-    // The output is held before anything is looked at or cut: another join may be writing it
-    // (a resume of a copy of this task, say). The check of the files may cut it back, so every
-    // check that touches no file comes before it: a refused task changes nothing.
-    may = may && outputLock_.TakeOutput(t.OutputPath);
-    if (may && !segments.Holds(t.SegmentSize))
-        refuse("its segment size of " + std::to_string(t.SegmentSize) + " bytes lies outside " +
-               std::to_string(segments.min) + " to " + std::to_string(segments.max) + " bytes.");
-    may = may && ResumeMatchesFiles();
-    if (may && !FileExists(t.OutputPath))
-        refuse("the file it was writing, " + t.OutputPath + ", no longer exists.");
-    if (!may) CancelResume();  // else every later join of the object would refuse again
-    resumeChecked_ = may;
-    return may;
+    outputLock_ = std::move(c.outputLock);
+    resumeOutputId_ = c.output.id;
+    earlierFailures_ = std::move(c.earlierFailures);
+    resumeChecked_ = true;
+    return true;
 }
 
-bool ActiveAssembler::ResumeMatchesFiles() {
+// The checks of a pending resume, in the order their boxes can appear; `c` gets what they
+// found.
+Refusal ActiveAssembler::WhyNotResume(SegmentRange segments, ResumeCheck& c) const {
+    const AssemblerTaskRecord& t = task_;
+    // First, so that the check of the files never follows a template that leaves the pieces'
+    // folder.
+    if (t.FormatCode == FragmentFormatCode::Format4) {
+        const Refusal unsafe = UnsafeNames(GetFileNameFromPath(StoredFileName(t.Header.storedName)),
+                                           &t.Header.namingTemplate);
+        if (unsafe.Refuses()) return unsafe;
+    }
+    // Held before anything is looked at: another join may be writing it (a resume of a copy of
+    // this task, say).
+    if (!c.outputLock.TakeOutput(t.OutputPath)) return TaskInUseRefusal();
+    if (!segments.Holds(t.SegmentSize))
+        return TaskKeptRefusal(resumeTaskFile_, "its segment size of " +
+                                                    std::to_string(t.SegmentSize) +
+                                                    " bytes lies outside " +
+                                                    std::to_string(segments.min) + " to " +
+                                                    std::to_string(segments.max) + " bytes.");
+    c.output = CheckOutput(c.earlierFailures);
+    if (c.output.why.Refuses()) return c.output.why;
+    if (!FileExists(t.OutputPath))
+        return TaskKeptRefusal(resumeTaskFile_,
+                               "the file it was writing, " + t.OutputPath + ", no longer exists.");
+    return {};
+}
+
+// Whether the output still holds what the task wrote; `failures` gets the pieces among those
+// that failed their check when they were joined.
+ResumedFileVerdict ActiveAssembler::CheckOutput(std::vector<int32_t>& failures) const {
     const AssemblerTaskRecord& t = task_;
     const bool own = t.FormatCode == FragmentFormatCode::Format4;
     std::string name, tmpl;
@@ -284,19 +309,16 @@ bool ActiveAssembler::ResumeMatchesFiles() {
         saved = SavedSpans(*this, t, own, name, tmpl);
         return saved && saved->problem.empty() ? saved->Length() : -1;
     };
-    earlierFailures_.clear();
     const std::string storedName = GetFileNameFromPath(name);
     const auto notItsOwn = [&](int64_t length) -> std::string {
         std::string problem = NotTheTasksOutput(t, storedName);
         if (problem.empty() && saved)
-            problem = !saved->problem.empty()
-                          ? saved->problem
-                          : ForeignBytes(t.OutputPath, *saved, own, earlierFailures_);
+            problem = !saved->problem.empty() ? saved->problem
+                                              : ForeignBytes(t.OutputPath, *saved, own, failures);
         if (problem.empty() && saved) problem = LongerThanLeft(t, storedName, length, saved->Length());
         return problem;
     };
-    return ResumedFileMatchesTask(t.OutputPath, expectedLength, LongerFile::CutBack, notItsOwn,
-                                  &resumeOutputId_);
+    return CheckResumedFile(t.OutputPath, expectedLength, LongerFile::CutBack, notItsOwn);
 }
 
 }  // namespace kb

@@ -19,6 +19,10 @@ inline constexpr int16_t kPieceSlot = 2;
 struct ActiveAssembler::Run {
     bool resumed = false;  // the call began with a pending resume
     std::string taskFile;  // then the file of the task it continues
+    // A resumed run has not positioned itself in its first piece yet.
+    bool positionPending = false;
+    int32_t segment = 0;  // bytes per chunk: the caller's, or a resumed task's own
+    JoinEnd end;  // how the call ended, once it has
     bool outputOpened = false;  // this call created the output
     int32_t format = aftRaw;  // a fresh join's first piece as FileFormat() tells it
     int32_t code = 0;
@@ -36,6 +40,8 @@ struct ActiveAssembler::Run {
     PieceRecord record;
     bool askDisk = false;
     bool cancel = false;
+    // The user stopped in a box of the join's own, which asked the listener nothing.
+    bool stoppedInBox = false;
     std::string saveStateFile;
     std::string passphrase;
     std::string finalDestDir;

@@ -29,6 +29,22 @@ void OpenBF(const std::string& path, int16_t slot, const std::string& mode);
 // Raises 57, "CloseBF", "Unable to close file.".
 void CloseBF(int16_t slot);
 
+// Closes a slot on every way out of a scope, unless told to keep it open. Raises nothing: an
+// error of its own is what such a way out reports.
+class SlotGuard {
+public:
+    explicit SlotGuard(int16_t slot) : slot_(slot) {}
+    ~SlotGuard() {
+        if (slot_ >= 0) platform::bigfileClose(slot_);
+    }
+    SlotGuard(const SlotGuard&) = delete;
+    SlotGuard& operator=(const SlotGuard&) = delete;
+    void Keep() { slot_ = -1; }
+
+private:
+    int16_t slot_;
+};
+
 // Raises 57, "GetPosBF", "Unable to get file position.".
 int64_t GetPosBF(int16_t slot);
 

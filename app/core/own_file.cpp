@@ -11,7 +11,7 @@ NotOwn WhyNotOwn(const std::optional<FileIdentity>& checked, const FileIdentity&
     return now.links > 1 ? NotOwn::OtherName : NotOwn::None;
 }
 
-void ShowNotOwnFile(const std::string& path, NotOwn why) {
+Refusal NotOwnFileRefusal(const std::string& path, NotOwn why) {
     const std::string what =
         why == NotOwn::OtherName
             ? " has another name as well (a hard link, as snapshot backups make), so writing into "
@@ -19,8 +19,7 @@ void ShowNotOwnFile(const std::string& path, NotOwn why) {
               "to resume it, first replace the file with a copy of itself."
             : " has been replaced by another file since the task was checked. The task has been "
               "kept as it was.";
-    MsgBox("The unfinished task cannot be resumed: " + path + what, mb::OKOnly | mb::Critical,
-           "Unable to resume");
+    return {"Unable to resume", "The unfinished task cannot be resumed: " + path + what};
 }
 
 bool TakeUpCheckedFile(int16_t slot, const std::string& path,

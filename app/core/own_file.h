@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/refusal.h"
 #include "platform/twlib.h"
 
 namespace kb {
@@ -27,7 +28,8 @@ enum class NotOwn {
 NotOwn WhyNotOwn(const std::optional<FileIdentity>& checked, const FileIdentity& now);
 
 // The box "Unable to resume" saying why `path` is not written; the task stays as it was.
-void ShowNotOwnFile(const std::string& path, NotOwn why);
+Refusal NotOwnFileRefusal(const std::string& path, NotOwn why);
+inline void ShowNotOwnFile(const std::string& path, NotOwn why) { NotOwnFileRefusal(path, why).Show(); }
 
 // The slot holds `path`, just opened for writing by a resume. True when it is the file the
 // checks examined (see WhyNotOwn), once it has been cut back to `length` bytes where it is

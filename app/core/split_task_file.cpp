@@ -289,7 +289,7 @@ void ActiveSplitter::SetResumeInfo(const std::string& Filename) {
     // Loading a task drops whatever was pending, and its lock with it.
     ClearResumeInfo();
     auto lock = std::make_shared<TaskLock>();
-    if (!lock->Take(Filename)) throw TaskInUse(Filename);
+    if (!lock->Take(Filename) && TaskInUseRefusal().Show()) throw TaskInUse(Filename);
     OpenBF(Filename, kTaskSlotRead, "rb");
     LoadedTask t;
     try {
@@ -327,6 +327,7 @@ void ActiveSplitter::SetResumeInfo(const std::string& Filename) {
     const int32_t heldPiece = t.bytesLeft > 0 ? t.piece : t.piece - 1;
     if (!t.spanDisks && heldPiece >= t.fragFirst &&
         !piecesLock->TakeOutput(next.PiecePath(heldPiece))) {
+        TaskInUseRefusal().Show();
         ClearResumeInfo();
         throw TaskInUse(Filename);
     }

@@ -7,23 +7,12 @@
 
 #include <cerrno>
 
-#include "app/core/prompter.h"
 
 namespace kb {
 
 namespace {
 
 constexpr const char* kInUse = "This unfinished task is already being resumed.";
-
-void TaskInUseBox(const std::string&) {
-    MsgBox(kInUse, mb::OKOnly | mb::Exclamation, "Unfinished task in use");
-}
-
-void OutputInUseBox(const std::string& path) {
-    MsgBox(path + " is being written by another join. Let that join end, or join into another "
-                  "folder.",
-           mb::OKOnly | mb::Exclamation, "File in use");
-}
 
 // Whether `path` still names the file open in `fd`: a task saved again or removed by the
 // resume that held it is another file, or none, by the time its lock comes free.
@@ -44,18 +33,11 @@ TaskLock& TaskLock::operator=(TaskLock&& other) noexcept {
     return *this;
 }
 
-bool TaskLock::Take(const std::string& path) { return Lock(path, 0, false, TaskInUseBox); }
+bool TaskLock::Take(const std::string& path) { return Lock(path, 0, false); }
 
-bool TaskLock::TakeOutput(const std::string& path) {
-    return Lock(path, O_NOFOLLOW, true, TaskInUseBox);
-}
+bool TaskLock::TakeOutput(const std::string& path) { return Lock(path, O_NOFOLLOW, true); }
 
-bool TaskLock::TakeNewOutput(const std::string& path) {
-    return Lock(path, O_NOFOLLOW, true, OutputInUseBox);
-}
-
-bool TaskLock::Lock(const std::string& path, int flags, bool plainOnly,
-                    void (*inUse)(const std::string&)) {
+bool TaskLock::Lock(const std::string& path, int flags, bool plainOnly) {
     Release();
     for (;;) {
         struct stat named {};
@@ -69,9 +51,7 @@ bool TaskLock::Lock(const std::string& path, int flags, bool plainOnly,
         if (rc != 0) {
             const bool held = errno == EWOULDBLOCK;
             close(fd);
-            if (!held) return true;  // a file system without locks: nothing to hold
-            inUse(path);
-            return false;
+            return !held;  // a file system without locks: nothing to hold
         }
         if (StillNamed(fd, path)) {
             fd_ = fd;
@@ -85,6 +65,17 @@ void TaskLock::Release() {
     if (fd_ < 0) return;
     close(fd_);
     fd_ = -1;
+}
+
+Refusal TaskInUseRefusal() {
+    return {"Unfinished task in use", kInUse, mb::OKOnly | mb::Exclamation};
+}
+
+Refusal FileInUseRefusal(const std::string& path) {
+    return {"File in use",
+            path + " is being written by another join. Let that join end, or join into another "
+                   "folder.",
+            mb::OKOnly | mb::Exclamation};
 }
 
 TaskInUse::TaskInUse(const std::string& path)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/kb_error.h"
+#include "app/core/refusal.h"
 
 namespace kb {
 
@@ -21,27 +22,29 @@ public:
     TaskLock(const TaskLock&) = delete;
     TaskLock& operator=(const TaskLock&) = delete;
 
-    // Locks the task file `path`, giving up a lock held before. False, after the box that says
-    // so, when another resume holds it. A file that cannot be opened is not locked and gives
-    // true: the task's reader then says why it cannot be read.
+    // Locks the task file `path`, giving up a lock held before. False when another resume
+    // holds it; which box says so is the caller's to tell (TaskInUseRefusal). A file that
+    // cannot be opened is not locked and gives true: the task's reader then says why it cannot
+    // be read.
     bool Take(const std::string& path);
-    // Locks a join's output `path` in the same way, with the same box when another join holds
-    // it. A link, or anything but a plain file, is neither opened nor locked (true): the checks
-    // of the output refuse it.
+    // Locks a file a run writes (a join's output, a split's piece) in the same way. A link, or
+    // anything but a plain file, is neither opened nor locked (true): the checks of the file
+    // refuse it.
     bool TakeOutput(const std::string& path);
-    // The same for the output a fresh join makes or finds left over; its box says that
-    // another join is writing the file, as no task of this join is involved.
-    bool TakeNewOutput(const std::string& path);
     void Release();
     bool Held() const { return fd_ >= 0; }
 
 private:
-    // Opened with `flags` added; `plainOnly`: anything but a plain file is left alone. `inUse`
-    // shows the box of a file another holds.
-    bool Lock(const std::string& path, int flags, bool plainOnly, void (*inUse)(const std::string&));
+    // Opened with `flags` added; `plainOnly`: anything but a plain file is left alone.
+    bool Lock(const std::string& path, int flags, bool plainOnly);
 
     int fd_ = -1;
 };
+
+// The box of a task, or of a file its resume writes, that another resume holds.
+Refusal TaskInUseRefusal();
+// The box of an output that another join is writing, where no task of this join is involved.
+Refusal FileInUseRefusal(const std::string& path);
 
 // Raised by a task's loader when TaskLock::Take found the task held (its box has been shown).
 class TaskInUse : public KbError {

@@ -51,14 +51,31 @@ void CommandLineAnswers::RequirePassphrase(std::string& Passphrase, bool& Cancel
     Cancel = true;
 }
 
+namespace {
+
+// The file a run left to name: the joined file, or the output its task keeps; none for a join
+// stopped without keeping anything.
+std::string LeftOutput(const ActiveAssembler& a) {
+    switch (a.Ended().how) {
+    case JoinEnd::How::Joined:
+    case JoinEnd::How::SavedAsTask:
+    case JoinEnd::How::BackToTask: return a.BigFile;
+    case JoinEnd::How::Stopped: return "";
+    case JoinEnd::How::Refused: break;
+    }
+    // A refusal after the join may have kept its data under the unfinished name.
+    return !a.BigFile.empty() && FileSizeBF(a.BigFile) >= 0 ? a.BigFile : "";
+}
+
+}  // namespace
+
 int AssembleAndReport(ActiveAssembler& a, std::string& destination) {
     Stopwatch clock;
     const int16_t result = a.Assemble(destination);
     const double seconds = clock.Seconds();
-    // A join stopped without keeping anything leaves no file to name.
-    const int64_t size = a.BigFile.empty() ? -1 : FileSizeBF(a.BigFile);
-    PrintJoinLine(result, size >= 0 ? a.BigFile : "", std::max<int64_t>(size, 0), seconds,
-                  a.Flaws());
+    const std::string output = LeftOutput(a);
+    const int64_t size = output.empty() ? 0 : FileSizeBF(output);
+    PrintJoinLine(result, output, std::max<int64_t>(size, 0), seconds, a.Flaws());
     return result == 0 ? 0 : 1;
 }
 

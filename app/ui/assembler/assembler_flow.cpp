@@ -42,6 +42,12 @@ void AssemblerFlow::SetSegmentSize(int32_t bytes) {
     if (!busy_) assembler.SegmentSize = bytes;
 }
 
+// A segment size set while the join ran applies from the next one on.
+void AssemblerFlow::EndBusy() {
+    busy_ = false;
+    assembler.SegmentSize = segmentSize_;
+}
+
 std::optional<AssemblerFlow::SourceDescription> AssemblerFlow::DescribeSource(
     const std::string& src) {
     if (!FileExists(src)) return std::nullopt;
@@ -101,12 +107,11 @@ AssembleOutcome AssemblerFlow::Join(std::string& dest, const char* caption, bool
         panel_.SetPB2Percent(0);
     }
     assembler.SetDestinationFolder(dest);
-    if (!assembler.ResumePending()) assembler.SegmentSize = segmentSize_;
     panel_.StartTimings();
-    stopSavingTo_.reset();
     AssembleOutcome outcome;
     try {
-        outcome.join = HowJoinEnded(assembler.Assemble(dest));
+        assembler.Assemble(dest);
+        outcome = OutcomeOf(assembler.Ended());
     } catch (const ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {
@@ -114,26 +119,28 @@ AssembleOutcome AssemblerFlow::Join(std::string& dest, const char* caption, bool
         outcome.join = AssembleOutcome::Join::Error;
         outcome.reason = e.what();
     }
-    if (outcome.join == AssembleOutcome::Join::Joined) {
-        outcome.flaws = assembler.Flaws();
-        outcome.bare = assembler.LastFileFormatUsed == FragmentFormatCode::Raw;
-    }
-    if (outcome.join == AssembleOutcome::Join::SavedAsTask)
-        outcome.task = RemoveExtension(StripFolder(*stopSavingTo_));
-    if (outcome.join == AssembleOutcome::Join::BackToTask)
-        outcome.task = RemoveExtension(StripFolder(resumeTaskFile_));
     panel_.StopTimings();
     return outcome;
 }
 
-// A join the user stopped is saved when the assembler has written the task file named; a
-// resumed one stopped without saving goes back to its task.
-AssembleOutcome::Join AssemblerFlow::HowJoinEnded(int16_t result) const {
+// The page's account of how the engine's run ended.
+AssembleOutcome AssemblerFlow::OutcomeOf(const JoinEnd& end) const {
+    using H = JoinEnd::How;
     using J = AssembleOutcome::Join;
-    if (result == 0) return J::Joined;
-    if (!stopSavingTo_) return J::NotJoined;
-    if (!stopSavingTo_->empty() && FileExists(*stopSavingTo_)) return J::SavedAsTask;
-    return resumeTaskFile_.empty() ? J::Stopped : J::BackToTask;
+    AssembleOutcome o;
+    switch (end.how) {
+    case H::Joined:
+        o.join = J::Joined;
+        o.flaws = assembler.Flaws();
+        o.bare = assembler.LastFileFormatUsed == FragmentFormatCode::Raw;
+        break;
+    case H::SavedAsTask: o.join = J::SavedAsTask; break;
+    case H::Stopped: o.join = J::Stopped; break;
+    case H::BackToTask: o.join = J::BackToTask; break;
+    case H::Refused: o.join = J::NotJoined; break;
+    }
+    if (!end.task.empty()) o.task = RemoveExtension(StripFolder(end.task));
+    return o;
 }
 
 AssembleOutcome AssemblerFlow::Run(const std::string& dest) {
@@ -141,8 +148,7 @@ AssembleOutcome AssemblerFlow::Run(const std::string& dest) {
     std::string d = dest;
     AssembleOutcome outcome = Join(d, "Assembling....", true);
     if (outcome.join == AssembleOutcome::Join::Joined) outcome.placement = SafePostProcess(d);
-    busy_ = false;
-    assembler.SegmentSize = segmentSize_;
+    EndBusy();
     return outcome;
 }
 
@@ -157,11 +163,8 @@ std::optional<AssembleOutcome> AssemblerFlow::Resume(const std::string& taskFile
         outcome = Join(dest, "Resuming assemble....", false);
         plugins_.BroadcastPluginEvent(PLUGIN_EVT_ASSEMBLE_END);
         if (outcome->join == AssembleOutcome::Join::Joined) outcome->placement = SafePostProcess(dest);
-        busy_ = false;
-        assembler.SegmentSize = segmentSize_;
+        EndBusy();
     }
-    // A refused or stopped resume never leaves the next fresh join on the resume branch.
-    assembler.CancelResume();
     resumeTaskFile_.clear();
     return outcome;
 }
@@ -197,7 +200,6 @@ void AssemblerFlow::AnswerCancelQuestion(bool& Cancel, std::string& SaveStateFil
     } else {
         Cancel = false;
     }
-    if (Cancel) stopSavingTo_ = SaveStateFile;
 }
 
 void AssemblerFlow::AssembleInterval(int32_t PBCurrent, int32_t FragPercent, bool& Cancel,

@@ -67,7 +67,8 @@ public:
 
 private:
     AssembleOutcome Join(std::string& dest, const char* caption, bool resetBars);
-    AssembleOutcome::Join HowJoinEnded(int16_t result) const;
+    AssembleOutcome OutcomeOf(const JoinEnd& end) const;
+    void EndBusy();
     bool RefuseTask(const std::string& taskFile);
     // The cancel question; returns the answer.
     int AskCancelQuestion();
@@ -106,9 +107,6 @@ private:
     bool busy_ = false;
     // The task file of the join being resumed, "" for a fresh join.
     std::string resumeTaskFile_;
-    // How the user answered the cancel question of the join now running, when the answer
-    // stops it: with the task file to save into, or "" for none. Each join starts without.
-    std::optional<std::string> stopSavingTo_;
 };
 
 }  // namespace kb
