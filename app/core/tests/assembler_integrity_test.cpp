@@ -14,6 +14,7 @@
 #include "app/core/testing/faulty_io.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/series_fixtures.h"
 
@@ -22,15 +23,11 @@ namespace {
 
 using testing::Join;
 using testing::PromptThen;
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedPrompter;
 using testing::TempFolder;
 using testing::Titles;
-
-std::string Random(size_t n, uint32_t seed = 11) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
 
 const char* const kOutOfPlace = "Validation error - piece out of place";
 
@@ -58,7 +55,8 @@ TEST(AssemblerIntegrity, APieceOfAnotherSeriesIsReported) {
     Join j;
     testing::Format4Options o;
     o.data = 800;  // five pieces, the third of another length
-    auto foreign = testing::WriteFormat4Series(j.other, Random(3900, 2), o, testing::Dotted3("data"));
+    auto foreign =
+        testing::WriteFormat4Series(j.other, RandomString(3900, 2), o, testing::Dotted3("data"));
     j.src.Write("data.003", ReadAll(foreign[2]));
     p.Answer(Answer::OK).Answer(Answer::OK);
     EXPECT_EQ(j.Run(), 0);
@@ -335,8 +333,9 @@ TEST(AssemblerIntegrity, AFirstPieceWhoseHeaderIsLostIsRefusedWhenPieceTwoIsOwnF
 // length, and a second piece that opens like a record of piece 2 whose CRC does not match.
 TEST(AssemblerIntegrity, BareDataThatStartsLikeTheOwnFormatIsBareData) {
     const std::string lookalikeRecord("\x02\x00\x00\x00\x04\x00\x00\x00", 8);
-    for (const std::string& data : {std::string("\x24\x00", 2) + Random(3000, 4),
-                                    Random(1000, 4) + lookalikeRecord + Random(2000, 5)}) {
+    for (const std::string& data :
+         {std::string("\x24\x00", 2) + RandomString(3000, 4),
+          RandomString(1000, 4) + lookalikeRecord + RandomString(2000, 5)}) {
         ScriptedPrompter p;
         Join j;
         testing::WriteRawSeries(j.other, data, 1000, testing::Dotted3("bare.bin"));
@@ -366,7 +365,7 @@ TEST(AssemblerIntegrity, ABareSeriesWithAMissingPieceSaysSoBeforeJoining) {
         SCOPED_TRACE(c.what);
         ScriptedPrompter p;
         Join j;
-        const std::string data = Random(5000, 6);
+        const std::string data = RandomString(5000, 6);
         auto pieces = testing::WriteRawSeries(j.other, data, 1000, testing::Dotted3("bare.bin"));
         for (int m : c.missing) std::filesystem::remove(pieces[static_cast<size_t>(m - 1)]);
         j.a.SetFileToAssemble(pieces[0]);

@@ -19,6 +19,8 @@
 #include "app/core/testing/open_hook.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 
@@ -26,32 +28,13 @@ namespace kb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FlipByte;
+using testing::JoinAndStop;
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
 using testing::ScriptedPrompter;
 using testing::TempFolder;
-
-std::string Random(size_t n, uint32_t seed) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
-
-// Joins `first` into `dest`, stopped in progress event `cancelAt` and saved as `task`; returns
-// the output.
-std::string JoinAndStop(const std::string& first, const std::string& dest, const std::string& task,
-                        int32_t segment, int cancelAt) {
-    ScriptedAssemblerListener ev;
-    ev.cancelAtInterval = cancelAt;
-    ev.saveAs = task;
-    ActiveAssembler a;
-    a.SetListener(&ev);
-    a.SetFileToAssemble(first);
-    a.SetDestinationFolder(dest);
-    a.SegmentSize = segment;
-    std::string d = dest;
-    EXPECT_EQ(a.Assemble(d), 1);
-    return a.BigFile;
-}
 
 enum class Kind { Own, Bare, Packed };
 
@@ -60,7 +43,7 @@ enum class Kind { Own, Bare, Packed };
 struct StoppedJoin {
     TempFolder src, dest, tasks, other;
     testing::ScopedEnv tmp{"TMPDIR", tasks.Path()};
-    std::string data = Random(7000, 12);
+    std::string data = RandomString(7000, 12);
     std::vector<std::string> pieces;
     std::string out;
 
@@ -95,15 +78,6 @@ std::string FinalName(const StoppedJoin& j) {
     return j.pieces[0].find("clip") != std::string::npos ? "clip.bin" : "data.bin";
 }
 
-void FlipByte(const std::string& path, int64_t at) {
-    std::string bytes = ReadAll(path);
-    const size_t i = at < 0 ? bytes.size() + static_cast<size_t>(at) : static_cast<size_t>(at);
-    bytes[i] = static_cast<char>(bytes[i] ^ 0x40);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 bool IsRegistered(const char* key) {
     try {
         TempManager::Instance().GetTempFilePath(key);
@@ -130,7 +104,7 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
         std::function<std::string(const StoppedJoin&)> problem;
     };
     const auto userFileElsewhere = [](StoppedJoin& j) {
-        const std::string thesis = j.other.Write("thesis.odt", Random(9000, 3));
+        const std::string thesis = j.other.Write("thesis.odt", RandomString(9000, 3));
         j.Rewrite([&](AssemblerTaskRecord& t) { t.OutputPath = thesis; });
         return thesis;
     };
@@ -168,7 +142,8 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
         };
     };
     const std::vector<Case> cases = {
-        {"own format, output names a user's file elsewhere", Kind::Own, userFileElsewhere, notTheFile},
+        {"own format, output names a user's file elsewhere", Kind::Own, userFileElsewhere,
+         notTheFile},
         {"bare, output names a user's file elsewhere", Kind::Bare, userFileElsewhere, notTheFile},
         {"own format, output names the unfinished name in another folder", Kind::Own,
          unfinishedNameElsewhere, notTheFile},
@@ -178,10 +153,9 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
          [](const StoppedJoin&) {
              return std::string(" is not a temporary archive of the program, which this task joins into.");
          }},
-        {"own format, a user's file under the final name",
-         Kind::Own,
+        {"own format, a user's file under the final name", Kind::Own,
          [](StoppedJoin& j) {
-             const std::string mine = j.dest.Write("data.bin", Random(9000, 4));
+             const std::string mine = j.dest.Write("data.bin", RandomString(9000, 4));
              j.Rewrite([&](AssemblerTaskRecord& t) { t.OutputPath = mine; });
              return mine;
          },
@@ -189,12 +163,12 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
         {"own format, the finished file under the final name", Kind::Own, finishedFile, longer},
         {"bare, the finished file under the final name", Kind::Bare, finishedFile, longer},
         {"own format, a byte changed in a whole piece", Kind::Own, flip(100), changedPiece(1)},
-        {"own format, a byte changed in the piece in progress", Kind::Own, flip(-1), changedPiece(2)},
+        {"own format, a byte changed in the piece in progress", Kind::Own, flip(-1),
+         changedPiece(2)},
         {"bare, a byte changed in a whole piece", Kind::Bare, flip(2499), changedPiece(1)},
         {"bare, a byte changed in the piece in progress", Kind::Bare, flip(2500), changedPiece(2)},
         {"packed, a byte changed in a whole piece", Kind::Packed, flip(0), changedPiece(1)},
-        {"the unfinished file replaced by a link to a longer copy",
-         Kind::Own,
+        {"the unfinished file replaced by a link to a longer copy", Kind::Own,
          [](StoppedJoin& j) {
              const std::string target = j.other.Write("copy", ReadAll(j.out) + "more bytes");
              fs::remove(j.out);
@@ -253,7 +227,7 @@ TEST(AssemblerResumeChecks, OutputsThatAreTheTasksOwnResumeByteForByte) {
     }
     ScriptedPrompter p;
     TempFolder src, dest, tasks;
-    std::string data = Random(5000, 13);
+    std::string data = RandomString(5000, 13);
     testing::Format4Options o;
     auto pieces = testing::WriteFormat4Series(src, data, o, testing::Dotted3("data"));
     FlipByte(pieces[0], -10);
@@ -297,7 +271,7 @@ TEST(AssemblerResumeChecks, AnOutputUnderTheFinalNameOfTheSavedLengthResumes) {
 TEST(AssemblerResumeChecks, PiecesThatFailedBeforeTheResumeAreInItsResult) {
     ScriptedPrompter p;
     TempFolder src, dest, tasks;
-    const std::string data = Random(5000, 14);
+    const std::string data = RandomString(5000, 14);
     auto pieces = testing::WriteFormat4Series(src, data, {}, testing::Dotted3("data"));
     FlipByte(pieces[1], 500);  // piece 2's data
     FlipByte(pieces[2], 4);    // piece 3's record: its count
@@ -339,7 +313,8 @@ TEST(AssemblerResumeChecks, AnOutputReplacedAfterItsCheckIsNotWritten) {
         ScriptedPrompter p;
         StoppedJoin j(c.kind);
         fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        const std::string notes = j.other.Write("notes.txt", Random(c.duringCheck ? 9000 : 38, 5));
+        const std::string notes =
+            j.other.Write("notes.txt", RandomString(c.duringCheck ? 9000 : 38, 5));
         const std::string before = ReadAll(notes);
         const std::string task = ReadAll(j.Task());
         const auto swap = [&] {

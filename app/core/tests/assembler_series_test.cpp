@@ -10,6 +10,7 @@
 #include "app/core/series_checks.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 
@@ -17,15 +18,11 @@ namespace kb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
 using testing::ScriptedPrompter;
 using testing::TempFolder;
-
-std::string Random(size_t n, uint32_t seed) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
 
 // Cuts `data` into "<name>.NNN" pieces in `dir` with coreutils' split and its `options`.
 void CoreutilsSplit(const TempFolder& dir, const std::string& name, const std::string& data,
@@ -56,8 +53,8 @@ struct Join {
 // piece is chosen, and in front of the own format even when it is chosen; a series numbered
 // from 0 keeps its piece 0.
 TEST(AssemblerSeriesStart, APieceZeroJoinsOnlyWhenItPlainlyBelongs) {
-    const std::string data = Random(10001, 31);  // odd: equal parts leave a remainder
-    const std::string stray = Random(5000, 32);
+    const std::string data = RandomString(10001, 31);  // odd: equal parts leave a remainder
+    const std::string stray = RandomString(5000, 32);
     struct Case {
         const char* what;
         const char* split;      // coreutils' split options; nullptr: an own-format series
@@ -124,7 +121,7 @@ TEST(AssemblerSeriesStart, APieceZeroChosenStartsTheSeries) {
 // damaged piece) or empty is a flaw of the join, which still runs to its end. A last piece that
 // holds the remainder of a series cut into equal parts makes no piece short.
 TEST(AssemblerSeriesShortPieces, AShortOrEmptyPieceIsAFlawOfTheJoin) {
-    const std::string data = Random(10000, 33);  // 3000, 3000, 3000 and 1000 bytes
+    const std::string data = RandomString(10000, 33);  // 3000, 3000, 3000 and 1000 bytes
     struct Case {
         const char* what;
         const char* split;
@@ -161,7 +158,7 @@ TEST(AssemblerSeriesShortPieces, AShortOrEmptyPieceIsAFlawOfTheJoin) {
 // In a series numbered from 0, a piece 1 cut short makes piece 0 no stray: piece 0 is as long as
 // the pieces after, and the short piece is told, whichever later piece is chosen.
 TEST(AssemblerSeriesShortPieces, APieceOneCutShortInASeriesFromZeroKeepsPieceZero) {
-    const std::string data = Random(10000, 35);  // 3000, 3000, 3000 and 1000 bytes
+    const std::string data = RandomString(10000, 35);  // 3000, 3000, 3000 and 1000 bytes
     for (const int64_t length : {1500, 0}) {
         SCOPED_TRACE(length);
         ScriptedPrompter p;
@@ -182,7 +179,7 @@ TEST(AssemblerSeriesShortPieces, AResumedJoinTellsAPieceCutShortBeforeItsTask) {
     ScriptedPrompter p;
     Join j;
     TempFolder tasks;
-    CoreutilsSplit(j.src, "big.bin", Random(10000, 34), "-b 3000 --numeric-suffixes=1 -a 3");
+    CoreutilsSplit(j.src, "big.bin", RandomString(10000, 34), "-b 3000 --numeric-suffixes=1 -a 3");
     fs::resize_file(j.src.File("big.bin.002"), 2000);
     j.events.cancelAtInterval = 7;  // in piece 3
     j.events.saveAs = tasks.File("job.uft");

@@ -16,6 +16,7 @@
 #include "app/core/testing/faulty_io.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "split_fixtures.h"
 #include "split_resume_fixture.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BytesIn;
+using testing::FlipByte;
 using testing::FolderBytes;
 using testing::ReadAll;
 using testing::Recorder;
@@ -34,14 +36,6 @@ using testing::TempFolder;
 
 void Append(const std::string& path, const std::string& bytes) {
     std::string all = ReadAll(path) + bytes;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(all.data(), 1, all.size(), f);
-    std::fclose(f);
-}
-
-void FlipByte(const std::string& path, int64_t at) {
-    std::string all = ReadAll(path);
-    all[static_cast<size_t>(at)] = static_cast<char>(~all[static_cast<size_t>(at)]);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(all.data(), 1, all.size(), f);
     std::fclose(f);
