@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "app/core/active_assembler.h"
 #include "app/core/assembler_task_record.h"
@@ -17,6 +18,7 @@
 #include "app/core/kb_error.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/open_hook.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "app/core/testing/test_bytes.h"
@@ -94,15 +96,18 @@ std::vector<std::string> Listing(const std::string& folder) {
     return names;
 }
 
-TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) {
-    // Each case changes the stopped join and returns the file to watch; the refusal names the
-    // task's output and what is wrong with it.
-    struct Case {
-        const char* what;
-        Kind kind;
-        std::function<std::string(StoppedJoin&)> change;
-        std::function<std::string(const StoppedJoin&)> problem;
-    };
+// A change to a stopped join that makes its output not the task's own: it returns the file to
+// watch; the refusal names the task's output and what is wrong with it.
+struct NotOwnCase {
+    const char* what;
+    Kind kind;
+    std::function<std::string(StoppedJoin&)> change;
+    std::function<std::string(const StoppedJoin&)> problem;
+};
+
+void PrintTo(const NotOwnCase& c, std::ostream* out) { *out << c.what; }
+
+std::vector<NotOwnCase> NotOwnCases() {
     const auto userFileElsewhere = [](StoppedJoin& j) {
         const std::string thesis = j.other.Write("thesis.odt", RandomString(9000, 3));
         j.Rewrite([&](AssemblerTaskRecord& t) { t.OutputPath = thesis; });
@@ -141,7 +146,7 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
                    j.pieces[static_cast<size_t>(n - 1)] + ".";
         };
     };
-    const std::vector<Case> cases = {
+    return {
         {"own format, output names a user's file elsewhere", Kind::Own, userFileElsewhere,
          notTheFile},
         {"bare, output names a user's file elsewhere", Kind::Bare, userFileElsewhere, notTheFile},
@@ -177,37 +182,43 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
          },
          [](const StoppedJoin&) { return std::string(" is not a plain file."); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        StoppedJoin j(c.kind);
-        const std::string watched = c.change(j);
-        const std::string before = ReadAll(watched);
-        const std::string task = ReadAll(j.Task());
-        const auto destBefore = Listing(j.dest.Path());
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        const std::string output = again.ResumeTask().OutputPath;
-        p.Answer(Answer::OK);
-        std::string d;
-        EXPECT_EQ(again.Assemble(d), 1);
-        EXPECT_EQ(p.boxes.size(), 1u);
-        if (!p.boxes.empty()) {
-            EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-            EXPECT_EQ(p.boxes[0].text,
-                      "The unfinished task no longer matches its files: " + output + c.problem(j));
-        }
-        EXPECT_TRUE(ReadAll(watched) == before);
-        EXPECT_EQ(ReadAll(j.Task()), task);
-        EXPECT_EQ(Listing(j.dest.Path()), destBefore);
-        EXPECT_FALSE(again.ResumePending());
-        EXPECT_EQ(again.BigFile, "");  // nothing was taken up as the join's output
-        EXPECT_FALSE(IsRegistered("AssEncArchive"));
-        if (fs::is_symlink(j.out)) {
-            EXPECT_EQ(fs::read_symlink(j.out), watched);
-        }
+}
+
+class AnOutputNotTheTasksOwn : public ::testing::TestWithParam<NotOwnCase> {};
+
+TEST_P(AnOutputNotTheTasksOwn, IsRefusedAndLeftAsItIs) {
+    const NotOwnCase& c = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(c.kind);
+    const std::string watched = c.change(j);
+    const std::string before = ReadAll(watched);
+    const std::string task = ReadAll(j.Task());
+    const auto destBefore = Listing(j.dest.Path());
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    const std::string output = again.ResumeTask().OutputPath;
+    p.Answer(Answer::OK);
+    std::string d;
+    EXPECT_EQ(again.Assemble(d), 1);
+    EXPECT_EQ(p.boxes.size(), 1u);
+    if (!p.boxes.empty()) {
+        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+        EXPECT_EQ(p.boxes[0].text,
+                  "The unfinished task no longer matches its files: " + output + c.problem(j));
+    }
+    EXPECT_TRUE(ReadAll(watched) == before);
+    EXPECT_EQ(ReadAll(j.Task()), task);
+    EXPECT_EQ(Listing(j.dest.Path()), destBefore);
+    EXPECT_FALSE(again.ResumePending());
+    EXPECT_EQ(again.BigFile, "");  // nothing was taken up as the join's output
+    EXPECT_FALSE(IsRegistered("AssEncArchive"));
+    if (fs::is_symlink(j.out)) {
+        EXPECT_EQ(fs::read_symlink(j.out), watched);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AnOutputNotTheTasksOwn,
+                         ::testing::ValuesIn(NotOwnCases()), testing::RowNamed());
 
 // A piece that failed its CRC check was joined as it is; the resume finds those bytes and goes
 // on, and so does a resume of each format whose output is its own.
