@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "app/core/active_assembler.h"
 #include "app/core/kb_error.h"
 #include "app/core/testing/faulty_io.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "app/core/testing/test_bytes.h"
@@ -97,141 +99,162 @@ TEST(AssemblerIntegrity, APieceNeverFinishedIsSaidSoInsteadOfACrcBox) {
               "assembled file(s) may not match the original.");
 }
 
+struct FailedCase {
+    const char* what;
+    std::function<void(Join&)> damage;
+    std::vector<int32_t> failed;
+};
+
+void PrintTo(const FailedCase& c, std::ostream* out) { *out << c.what; }
+
+const FailedCase kFailedCases[] = {
+    {"a data byte of piece 3",
+     [](Join& j) {
+         std::string third = ReadAll(j.pieces[2]);
+         third.back() ^= 1;
+         j.src.Write("data.003", third);
+     },
+     {3}},
+    {"pieces 2 and 3 swapped",
+     [](Join& j) {
+         const std::string second = ReadAll(j.pieces[1]);
+         j.src.Write("data.002", ReadAll(j.pieces[2]));
+         j.src.Write("data.003", second);
+     },
+     {2, 3}},
+    {"piece 4 never finished",
+     [](Join& j) {
+         std::string fourth = ReadAll(j.pieces[3]);
+         fourth.replace(0, 12, "xxxxxxxxxxxx");
+         j.src.Write("data.004", fourth);
+     },
+     {4}},
+};
+
 // Each join tells which of its pieces failed the check against their records, and only its
 // own: the same object joining the mended set afterwards lists none.
-TEST(AssemblerIntegrity, EachJoinListsThePiecesThatFailedTheirCheck) {
-    const struct {
-        const char* what;
-        std::function<void(Join&)> damage;
-        std::vector<int32_t> failed;
-    } cases[] = {
-        {"a data byte of piece 3",
-         [](Join& j) {
-             std::string third = ReadAll(j.pieces[2]);
-             third.back() ^= 1;
-             j.src.Write("data.003", third);
-         },
-         {3}},
-        {"pieces 2 and 3 swapped",
-         [](Join& j) {
-             const std::string second = ReadAll(j.pieces[1]);
-             j.src.Write("data.002", ReadAll(j.pieces[2]));
-             j.src.Write("data.003", second);
-         },
-         {2, 3}},
-        {"piece 4 never finished",
-         [](Join& j) {
-             std::string fourth = ReadAll(j.pieces[3]);
-             fourth.replace(0, 12, "xxxxxxxxxxxx");
-             j.src.Write("data.004", fourth);
-         },
-         {4}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        p.AllowUnexpected();
-        Join j;
-        std::vector<std::string> intact;
-        for (const auto& piece : j.pieces) intact.push_back(ReadAll(piece));
-        c.damage(j);
-        EXPECT_EQ(j.Run(), 0);
-        EXPECT_EQ(j.a.FailedPieces(), c.failed);
-        for (size_t i = 0; i < intact.size(); ++i)
-            j.src.Write(std::filesystem::path(j.pieces[i]).filename().string(), intact[i]);
-        std::filesystem::remove(j.a.BigFile);
-        EXPECT_EQ(j.Run(), 0);
-        EXPECT_TRUE(j.a.FailedPieces().empty());
-    }
+class EachJoinLists : public ::testing::TestWithParam<FailedCase> {};
+
+TEST_P(EachJoinLists, ThePiecesThatFailedTheirCheck) {
+    const FailedCase& c = GetParam();
+    ScriptedPrompter p;
+    p.AllowUnexpected();
+    Join j;
+    std::vector<std::string> intact;
+    for (const auto& piece : j.pieces) intact.push_back(ReadAll(piece));
+    c.damage(j);
+    EXPECT_EQ(j.Run(), 0);
+    EXPECT_EQ(j.a.FailedPieces(), c.failed);
+    for (size_t i = 0; i < intact.size(); ++i)
+        j.src.Write(std::filesystem::path(j.pieces[i]).filename().string(), intact[i]);
+    std::filesystem::remove(j.a.BigFile);
+    EXPECT_EQ(j.Run(), 0);
+    EXPECT_TRUE(j.a.FailedPieces().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerIntegrity, EachJoinLists, ::testing::ValuesIn(kFailedCases),
+                         testing::RowNamed());
+
+// Pieces `numbers` of the data of `j` cut into a bare series of 1000-byte pieces in its other
+// folder; returns the first.
+std::string BareSeries(Join& j, std::initializer_list<int> numbers) {
+    for (int i : numbers)
+        j.other.Write("bare.bin.00" + std::to_string(i),
+                      j.data.substr(static_cast<size_t>(i - 1) * 1000, 1000));
+    return j.other.File("bare.bin.001");
+}
+
+struct LackCase {
+    const char* what;
+    // Returns the first piece; may set up a fault for the join.
+    std::function<std::string(Join&, std::unique_ptr<testing::FaultyIo>&)> prepare;
+    int answers;  // boxes answered OK
+    std::vector<int32_t> failed, unread;
+    int32_t missing;
+    int64_t joined, header;  // -1: the same
+};
+
+void PrintTo(const LackCase& c, std::ostream* out) { *out << c.what; }
+
+const LackCase kLackCases[] = {
+    {"a header length of 4001",
+     [](Join& j, std::unique_ptr<testing::FaultyIo>&) {
+         std::string first = ReadAll(j.pieces[0]);
+         const size_t at = first.size() - 1000 - 12 - 8;  // the length, before the record
+         EXPECT_EQ(first[at], '\xa0');                    // 4000 = 0x0fa0
+         first[at] = '\xa1';
+         j.src.Write("data.001", first);
+         return j.pieces[0];
+     },
+     1, {}, {}, 0, 4000, 4001},
+    {"piece 3 of a bare series missing, joined without it",
+     [](Join& j, std::unique_ptr<testing::FaultyIo>&) { return BareSeries(j, {1, 2, 4}); }, 1,
+     {}, {}, 3, -1, -1},
+    {"bytes of a bare piece unreadable",
+     [](Join& j, std::unique_ptr<testing::FaultyIo>& fault) {
+         fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
+                                                     j.other.File("bare.bin.002"), 100, 200);
+         return BareSeries(j, {1, 2, 3, 4});
+     },
+     1, {}, {2}, 0, -1, -1},
+    // Each chunk asks; the piece is listed once.
+    {"bytes of a bare piece unreadable over two chunks",
+     [](Join& j, std::unique_ptr<testing::FaultyIo>& fault) {
+         fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
+                                                     j.other.File("bare.bin.002"), 250, 350);
+         return BareSeries(j, {1, 2, 3, 4});
+     },
+     2, {}, {2}, 0, -1, -1},
+    {"bytes of an own-format piece unreadable",
+     [](Join& j, std::unique_ptr<testing::FaultyIo>& fault) {
+         fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read, j.pieces[1],
+                                                     100, 200);
+         return j.pieces[0];
+     },
+     2, {2}, {2}, 0, -1, -1},
+};
 
 // Each join tells what its result lacks though it ran to its end, worked out in that run: a
 // length other than the header's, a bare series joined without a piece after the user's OK
 // (also when resumed later), and bytes that could not be read, for which zeros stand while
 // the chunks after them are read from their own place. The same object joining a whole set
 // afterwards tells of none.
-TEST(AssemblerIntegrity, EachJoinTellsWhatItsResultLacks) {
-    auto bare = [](Join& j, std::initializer_list<int> numbers) {
-        for (int i : numbers)
-            j.other.Write("bare.bin.00" + std::to_string(i),
-                          j.data.substr(static_cast<size_t>(i - 1) * 1000, 1000));
-        return j.other.File("bare.bin.001");
-    };
+class EachJoin : public ::testing::TestWithParam<LackCase> {};
+
+TEST_P(EachJoin, TellsWhatItsResultLacks) {
+    const LackCase& c = GetParam();
     std::unique_ptr<testing::FaultyIo> fault;
-    const struct {
-        const char* what;
-        std::function<std::string(Join&)> prepare;  // the first piece
-        int answers;                                 // boxes answered OK
-        std::vector<int32_t> failed, unread;
-        int32_t missing;
-        int64_t joined, header;  // -1: the same
-    } cases[] = {
-        {"a header length of 4001",
-         [](Join& j) {
-             std::string first = ReadAll(j.pieces[0]);
-             const size_t at = first.size() - 1000 - 12 - 8;  // the length, before the record
-             EXPECT_EQ(first[at], '\xa0');                    // 4000 = 0x0fa0
-             first[at] = '\xa1';
-             j.src.Write("data.001", first);
-             return j.pieces[0];
-         },
-         1, {}, {}, 0, 4000, 4001},
-        {"piece 3 of a bare series missing, joined without it",
-         [&](Join& j) { return bare(j, {1, 2, 4}); }, 1, {}, {}, 3, -1, -1},
-        {"bytes of a bare piece unreadable",
-         [&](Join& j) {
-             fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
-                                                         j.other.File("bare.bin.002"), 100, 200);
-             return bare(j, {1, 2, 3, 4});
-         },
-         1, {}, {2}, 0, -1, -1},
-        // Each chunk asks; the piece is listed once.
-        {"bytes of a bare piece unreadable over two chunks",
-         [&](Join& j) {
-             fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
-                                                         j.other.File("bare.bin.002"), 250, 350);
-             return bare(j, {1, 2, 3, 4});
-         },
-         2, {}, {2}, 0, -1, -1},
-        {"bytes of an own-format piece unreadable",
-         [&](Join& j) {
-             fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
-                                                         j.pieces[1], 100, 200);
-             return j.pieces[0];
-         },
-         2, {2}, {2}, 0, -1, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        Join j;
-        j.pieces[0] = c.prepare(j);
-        for (int i = 0; i < c.answers; ++i) p.Answer(Answer::OK);
-        const int16_t result = j.Run();
-        fault.reset();
-        EXPECT_EQ(result, 0);
-        const JoinFlaws& f = j.a.Flaws();
-        EXPECT_EQ(f.failedPieces, c.failed);
-        EXPECT_EQ(f.unreadPieces, c.unread);
-        EXPECT_EQ(f.missingPiece, c.missing);
-        EXPECT_EQ(f.joinedLength, c.joined);
-        EXPECT_EQ(f.headerLength, c.header);
-        if (!c.unread.empty()) {
-            // Piece 2's bytes before the fault and from the chunk after it on are its own.
-            const std::string out = ReadAll(j.a.BigFile);
-            ASSERT_EQ(out.size(), j.data.size());
-            EXPECT_TRUE(out.substr(0, 1050) == j.data.substr(0, 1050));
-            EXPECT_TRUE(out.substr(1600) == j.data.substr(1600));
-            EXPECT_NE(out.substr(1050, 550), j.data.substr(1050, 550));
-        }
-        ScriptedPrompter whole;
-        std::filesystem::remove_all(j.dest.Path());
-        std::filesystem::create_directories(j.dest.Path());
-        j.pieces = testing::WriteFormat4Series(j.src, j.data, {}, testing::Dotted3("data"));
-        EXPECT_EQ(j.Run(), 0);
-        EXPECT_TRUE(j.a.Flaws().None());
+    ScriptedPrompter p;
+    Join j;
+    j.pieces[0] = c.prepare(j, fault);
+    for (int i = 0; i < c.answers; ++i) p.Answer(Answer::OK);
+    const int16_t result = j.Run();
+    fault.reset();
+    EXPECT_EQ(result, 0);
+    const JoinFlaws& f = j.a.Flaws();
+    EXPECT_EQ(f.failedPieces, c.failed);
+    EXPECT_EQ(f.unreadPieces, c.unread);
+    EXPECT_EQ(f.missingPiece, c.missing);
+    EXPECT_EQ(f.joinedLength, c.joined);
+    EXPECT_EQ(f.headerLength, c.header);
+    if (!c.unread.empty()) {
+        // Piece 2's bytes before the fault and from the chunk after it on are its own.
+        const std::string out = ReadAll(j.a.BigFile);
+        ASSERT_EQ(out.size(), j.data.size());
+        EXPECT_TRUE(out.substr(0, 1050) == j.data.substr(0, 1050));
+        EXPECT_TRUE(out.substr(1600) == j.data.substr(1600));
+        EXPECT_NE(out.substr(1050, 550), j.data.substr(1050, 550));
     }
+    ScriptedPrompter whole;
+    std::filesystem::remove_all(j.dest.Path());
+    std::filesystem::create_directories(j.dest.Path());
+    j.pieces = testing::WriteFormat4Series(j.src, j.data, {}, testing::Dotted3("data"));
+    EXPECT_EQ(j.Run(), 0);
+    EXPECT_TRUE(j.a.Flaws().None());
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerIntegrity, EachJoin, ::testing::ValuesIn(kLackCases),
+                         testing::RowNamed());
 
 // A bare series joined without its missing piece and stopped is still told short once resumed.
 TEST(AssemblerIntegrity, AResumedJoinOfASeriesWithAGapTellsOfTheMissingPiece) {
