@@ -264,10 +264,8 @@ TEST(AssemblerIntegrity, AResumedJoinOfASeriesWithAGapTellsOfTheMissingPiece) {
         j.other.Write("bare.bin.00" + std::to_string(i),
                       j.data.substr(static_cast<size_t>(i - 1) * 1000, 1000));
     p.Answer(Answer::OK);
-    j.events.cancelAtInterval = 2;
-    j.events.saveAs = j.other.File("job.uft");
     j.pieces[0] = j.other.File("bare.bin.001");
-    ASSERT_EQ(j.Run(), 1);
+    ASSERT_NO_FATAL_FAILURE(j.StopAndSave());
     ActiveAssembler b;
     ASSERT_TRUE(b.SetResumeInfo(j.other.File("job.uft")));
     std::string d;

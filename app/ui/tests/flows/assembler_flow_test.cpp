@@ -11,6 +11,7 @@
 #include "app/core/progress_view.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/scripted_windows.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 #include "app/ui/assembler/assembler_flow.h"
@@ -68,16 +69,7 @@ protected:
         EXPECT_EQ(split.Split(), 1);
         const std::string task = home.File("Unfinished Tasks/job.uft");
         ScriptedPrompter p;
-        testing::ScriptedAssemblerListener stop;
-        stop.cancelAtInterval = 3;
-        stop.saveAs = task;
-        ActiveAssembler a;
-        a.SetListener(&stop);
-        a.SetFileToAssemble(src.File("report.001"));
-        a.SetDestinationFolder(dest.Path());
-        a.SegmentSize = segment;
-        std::string d = dest.Path();
-        EXPECT_EQ(a.Assemble(d), 1);
+        testing::JoinAndStop(src.File("report.001"), dest.Path(), task, segment, 3);
         return task;
     }
     // Resumes `task` in the wizard and expects the one box "Unable to resume" saying `text`, the
