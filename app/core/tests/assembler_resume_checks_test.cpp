@@ -307,55 +307,62 @@ TEST(AssemblerResumeChecks, PiecesThatFailedBeforeTheResumeAreInItsResult) {
 // hard link to a user's file, after the check (the wizard checks before it joins) or while the
 // check reads the series (before it cuts back what a resume stopped without saving left), is
 // refused, and the user's file and the task stay as they were.
-TEST(AssemblerResumeChecks, AnOutputReplacedAfterItsCheckIsNotWritten) {
-    struct Case {
-        const char* what;
-        Kind kind;
-        bool duringCheck;
+struct SwapCase {
+    const char* what;
+    Kind kind;
+    bool duringCheck;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.what; }
+
+const SwapCase kSwapCases[] = {
+    {"own format, swapped after the check", Kind::Own, false},
+    {"bare, swapped after the check", Kind::Bare, false},
+    {"packed, the temporary archive swapped after the check", Kind::Packed, false},
+    {"bare, swapped while the check reads the piece in progress", Kind::Bare, true},
+};
+
+class AnOutputReplacedAfterItsCheck : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(AnOutputReplacedAfterItsCheck, IsNotWritten) {
+    const SwapCase& c = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(c.kind);
+    fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+    const std::string notes =
+        j.other.Write("notes.txt", RandomString(c.duringCheck ? 9000 : 38, 5));
+    const std::string before = ReadAll(notes);
+    const std::string task = ReadAll(j.Task());
+    const auto swap = [&] {
+        fs::remove(j.out);
+        fs::create_hard_link(notes, j.out);
     };
-    const Case cases[] = {
-        {"own format, swapped after the check", Kind::Own, false},
-        {"bare, swapped after the check", Kind::Bare, false},
-        {"packed, the temporary archive swapped after the check", Kind::Packed, false},
-        {"bare, swapped while the check reads the piece in progress", Kind::Bare, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        StoppedJoin j(c.kind);
-        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        const std::string notes =
-            j.other.Write("notes.txt", RandomString(c.duringCheck ? 9000 : 38, 5));
-        const std::string before = ReadAll(notes);
-        const std::string task = ReadAll(j.Task());
-        const auto swap = [&] {
-            fs::remove(j.out);
-            fs::create_hard_link(notes, j.out);
-        };
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        p.Answer(Answer::OK);
-        std::string d;
-        if (c.duringCheck) {
-            testing::OpenHook sync("/clip.bin.002", swap, testing::OpenHook::When::Opening);
-            EXPECT_EQ(again.Assemble(d), 1);
-            EXPECT_TRUE(testing::OpenHook::Ran());
-        } else {
-            ASSERT_TRUE(again.MayResume());
-            swap();
-            EXPECT_EQ(again.Assemble(d), 1);
-        }
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-        EXPECT_EQ(p.boxes[0].text, "The unfinished task cannot be resumed: " + j.out +
-                                       " has been replaced by another file since the task was "
-                                       "checked. The task has been kept as it was.");
-        EXPECT_TRUE(ReadAll(notes) == before);
-        EXPECT_EQ(ReadAll(j.Task()), task);
-        EXPECT_FALSE(again.ResumePending());
-        EXPECT_FALSE(IsRegistered("AssEncArchive"));
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    p.Answer(Answer::OK);
+    std::string d;
+    if (c.duringCheck) {
+        testing::OpenHook sync("/clip.bin.002", swap, testing::OpenHook::When::Opening);
+        EXPECT_EQ(again.Assemble(d), 1);
+        EXPECT_TRUE(testing::OpenHook::Ran());
+    } else {
+        ASSERT_TRUE(again.MayResume());
+        swap();
+        EXPECT_EQ(again.Assemble(d), 1);
     }
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+    EXPECT_EQ(p.boxes[0].text, "The unfinished task cannot be resumed: " + j.out +
+                                   " has been replaced by another file since the task was "
+                                   "checked. The task has been kept as it was.");
+    EXPECT_TRUE(ReadAll(notes) == before);
+    EXPECT_EQ(ReadAll(j.Task()), task);
+    EXPECT_FALSE(again.ResumePending());
+    EXPECT_FALSE(IsRegistered("AssEncArchive"));
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AnOutputReplacedAfterItsCheck,
+                         ::testing::ValuesIn(kSwapCases), testing::RowNamed());
 
 // A folder kept in hard-link snapshots (cp -al) shares its files with the snapshot: the
 // resume is refused before it cuts back or appends, and the snapshot stays byte for byte.
