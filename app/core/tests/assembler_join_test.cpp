@@ -30,6 +30,7 @@ using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
 using testing::ScriptedPrompter;
+using testing::SlotOpen;
 using testing::TempFolder;
 
 struct Join {
@@ -350,10 +351,7 @@ TEST(AssemblerJoin, SetsCountingNoPiecesAreRefusedBeforeAnythingIsWritten) {
     p.Answer(Answer::OK);
     EXPECT_EQ(j.Run(cut, 100), 1);
     ASSERT_EQ(p.boxes.size(), 1u);
-    for (int16_t slot : {1, 2}) {
-        int64_t pos = 0;
-        EXPECT_NE(platform::bigfileGetPos(slot, pos), 0) << "slot " << slot << " left open";
-    }
+    for (int16_t slot : {1, 2}) EXPECT_FALSE(SlotOpen(slot)) << "slot " << slot << " left open";
 }
 
 TEST(AssemblerJoin, NamesFromTheHeaderNeverLeaveTheDestination) {

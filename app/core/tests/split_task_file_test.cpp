@@ -14,6 +14,7 @@
 #include "app/core/testing/fake_disks.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "split_fixtures.h"
 
 namespace kb {
@@ -24,6 +25,7 @@ using testing::FilesIn;
 using testing::ReadAll;
 using testing::Recorder;
 using testing::ScriptedPrompter;
+using testing::SlotOpen;
 using testing::Str;
 using testing::TempFolder;
 
@@ -325,8 +327,7 @@ TEST_F(SplitTaskTest, AFileThatFailsToLoadLeavesTheObjectAsItWas) {
             EXPECT_EQ(e.Number(), number) << e.Description();
         }
         EXPECT_FALSE(s.ResumePending());
-        int64_t pos = 0;
-        EXPECT_NE(platform::bigfileGetPos(1, pos), 0) << "the task file is still open";
+        EXPECT_FALSE(SlotOpen(1)) << "the task file is still open";
         EXPECT_EQ(s.FileFormat(), aftRaw);
         EXPECT_EQ(s.FilenameToStore, "mine");
         EXPECT_EQ(s.BigFile(), "");
