@@ -220,22 +220,33 @@ TEST_P(AnOutputNotTheTasksOwn, IsRefusedAndLeftAsItIs) {
 INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AnOutputNotTheTasksOwn,
                          ::testing::ValuesIn(NotOwnCases()), testing::RowNamed());
 
+// The kinds of series a resume joins, each a test of its own.
+std::string KindName(Kind kind) {
+    return kind == Kind::Own ? "OwnFormat" : kind == Kind::Bare ? "Bare" : "Packed";
+}
+
+void PrintTo(Kind kind, std::ostream* out) { *out << KindName(kind); }
+
+class AResumeOfEachKind : public ::testing::TestWithParam<Kind> {};
+
+// A resume of each format whose output is its own goes on byte for byte.
+TEST_P(AResumeOfEachKind, WhoseOutputIsItsOwnGoesOnByteForByte) {
+    const Kind kind = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(kind);
+    fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    std::string d;
+    ASSERT_EQ(again.Assemble(d), 0);
+    EXPECT_TRUE(ReadAll(again.BigFile) == j.data);
+    EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
+    if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
+}
+
 // A piece that failed its CRC check was joined as it is; the resume finds those bytes and goes
-// on, and so does a resume of each format whose output is its own.
-TEST(AssemblerResumeChecks, OutputsThatAreTheTasksOwnResumeByteForByte) {
-    for (Kind kind : {Kind::Own, Kind::Bare, Kind::Packed}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        ScriptedPrompter p;
-        StoppedJoin j(kind);
-        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        std::string d;
-        ASSERT_EQ(again.Assemble(d), 0);
-        EXPECT_TRUE(ReadAll(again.BigFile) == j.data);
-        EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
-        if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
-    }
+// on.
+TEST(AssemblerResumeChecks, APieceThatFailedItsCheckIsFoundAsJoinedByTheResume) {
     ScriptedPrompter p;
     TempFolder src, dest, tasks;
     std::string data = RandomString(5000, 13);
@@ -366,46 +377,50 @@ INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AnOutputReplacedAfterItsCheck,
 
 // A folder kept in hard-link snapshots (cp -al) shares its files with the snapshot: the
 // resume is refused before it cuts back or appends, and the snapshot stays byte for byte.
-TEST(AssemblerResumeChecks, AnOutputWithAnotherNameIsRefusedAndItsSnapshotKept) {
-    for (Kind kind : {Kind::Own, Kind::Bare, Kind::Packed}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        ScriptedPrompter p;
-        StoppedJoin j(kind);
-        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        const std::string folder = fs::path(j.out).parent_path().string();
-        const std::string snapshot = j.other.File("snapshot");
-        ASSERT_EQ(std::system(("cp -al '" + folder + "' '" + snapshot + "'").c_str()), 0);
-        const std::string shared = snapshot + "/" + fs::path(j.out).filename().string();
-        const std::string before = ReadAll(shared);
-        const std::string task = ReadAll(j.Task());
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        p.Answer(Answer::OK);
-        std::string d;
-        EXPECT_EQ(again.Assemble(d), 1);
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-        EXPECT_EQ(p.boxes[0].text,
-                  "The unfinished task cannot be resumed: " + j.out +
-                      " has another name as well (a hard link, as snapshot backups make), so "
-                      "writing into it would change the file under that name too. The task has "
-                      "been kept as it was; to resume it, first replace the file with a copy of "
-                      "itself.");
-        EXPECT_TRUE(ReadAll(shared) == before);
-        EXPECT_EQ(ReadAll(j.Task()), task);
-        // Replaced with a copy of itself, the output resumes to the whole file.
-        const std::string copy = ReadAll(j.out);
-        fs::remove(j.out);
-        j.other.Write("copy", copy);
-        fs::rename(j.other.File("copy"), j.out);
-        ActiveAssembler last;
-        ASSERT_TRUE(last.SetResumeInfo(j.Task()));
-        ASSERT_EQ(last.Assemble(d), 0);
-        EXPECT_TRUE(ReadAll(last.BigFile) == j.data);
-        EXPECT_TRUE(ReadAll(shared) == before);
-        if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
-    }
+TEST_P(AResumeOfEachKind, IntoAnOutputWithAnotherNameIsRefusedAndItsSnapshotKept) {
+    const Kind kind = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(kind);
+    fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+    const std::string folder = fs::path(j.out).parent_path().string();
+    const std::string snapshot = j.other.File("snapshot");
+    ASSERT_EQ(std::system(("cp -al '" + folder + "' '" + snapshot + "'").c_str()), 0);
+    const std::string shared = snapshot + "/" + fs::path(j.out).filename().string();
+    const std::string before = ReadAll(shared);
+    const std::string task = ReadAll(j.Task());
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    p.Answer(Answer::OK);
+    std::string d;
+    EXPECT_EQ(again.Assemble(d), 1);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+    EXPECT_EQ(p.boxes[0].text,
+              "The unfinished task cannot be resumed: " + j.out +
+                  " has another name as well (a hard link, as snapshot backups make), so "
+                  "writing into it would change the file under that name too. The task has "
+                  "been kept as it was; to resume it, first replace the file with a copy of "
+                  "itself.");
+    EXPECT_TRUE(ReadAll(shared) == before);
+    EXPECT_EQ(ReadAll(j.Task()), task);
+    // Replaced with a copy of itself, the output resumes to the whole file.
+    const std::string copy = ReadAll(j.out);
+    fs::remove(j.out);
+    j.other.Write("copy", copy);
+    fs::rename(j.other.File("copy"), j.out);
+    ActiveAssembler last;
+    ASSERT_TRUE(last.SetResumeInfo(j.Task()));
+    ASSERT_EQ(last.Assemble(d), 0);
+    EXPECT_TRUE(ReadAll(last.BigFile) == j.data);
+    EXPECT_TRUE(ReadAll(shared) == before);
+    if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AResumeOfEachKind,
+                         ::testing::Values(Kind::Own, Kind::Bare, Kind::Packed),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return KindName(info.param);
+                         });
 
 }  // namespace
 }  // namespace kb
