@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <ostream>
 #include <random>
 
 #include "app/core/active_assembler.h"
@@ -15,6 +16,7 @@
 #include "app/core/paths.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/fake_disks.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "app/core/testing/test_bytes.h"
@@ -554,67 +556,78 @@ TEST(AssemblerResume, CancelOnAPiecesLastChunkTakesEffectInTheNextPiece) {
 namespace kb {
 namespace {
 
+namespace fs = std::filesystem;
+
+// A change made to a stopped join's output behind its task's back.
+struct OutputChange {
+    const char* what;
+    bool raw;
+    std::function<void(const std::string&)> change;
+    const char* problem;  // nullptr: resumes
+};
+
+void PrintTo(const OutputChange& c, std::ostream* out) { *out << c.what; }
+
+const OutputChange kOutputChanges[] = {
+    {"longer, own format", false,
+     [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
+    {"longer, bare", true,
+     [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
+    {"shorter", false, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) - 1); },
+     " is shorter than the task expects."},
+    {"missing", true, [](const std::string& o) { fs::remove(o); }, " is missing."},
+};
+
 // A resume killed part way leaves the output longer than its task says (cut back), and an
 // output changed behind the task's back may be shorter or gone (refused, task untouched).
-TEST(AssemblerResume, AResumeFirstMakesTheOutputMatchItsTask) {
-    namespace fs = std::filesystem;
-    struct Case {
-        const char* what;
-        bool raw;
-        std::function<void(const std::string&)> change;
-        const char* problem;  // nullptr: resumes
-    };
-    const std::vector<Case> cases = {
-        {"longer, own format", false, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
-        {"longer, bare", true, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
-        {"shorter", false, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) - 1); },
-         " is shorter than the task expects."},
-        {"missing", true, [](const std::string& o) { fs::remove(o); }, " is missing."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        JoinFolders s;
-        const std::string data = RandomString(7000, 9);
-        std::vector<std::string> pieces;
-        if (c.raw) {
-            pieces = testing::WriteRawSeries(s.src, data, 2500, testing::Dotted3("clip.bin"));
-        } else {
-            testing::Format4Options o;
-            o.firstData = 1500;
-            o.data = 2500;
-            pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
-        }
-        // Stopped in piece 2, so that both earlier and current pieces count.
-        const std::string out = JoinAndStop(pieces[0], s.dest.Path(), s.task(), 700, 5);
-        ASSERT_EQ(fs::path(out).extension(), ".part");
-        const std::string task = ReadAll(s.task());
-        c.change(out);
-        const bool existed = fs::exists(out);
-        const auto size = existed ? fs::file_size(out) : 0;
+class AResumeFirst : public ::testing::TestWithParam<OutputChange> {};
 
-        if (c.problem) p.Answer(Answer::OK);
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(s.task()));
-        std::string d;
-        if (!c.problem) {
-            EXPECT_EQ(again.Assemble(d), 0);
-            EXPECT_EQ(ReadAll(again.BigFile), data);
-            EXPECT_TRUE(p.boxes.empty());
-            continue;
-        }
-        EXPECT_EQ(again.Assemble(d), 1);
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-        EXPECT_EQ(p.boxes[0].text, "The unfinished task no longer matches its files: " + out + c.problem);
-        EXPECT_EQ(fs::exists(out), existed);
-        if (existed) {
-            EXPECT_EQ(fs::file_size(out), size);
-        }
-        EXPECT_EQ(ReadAll(s.task()), task);
-        EXPECT_FALSE(again.ResumePending());
+TEST_P(AResumeFirst, MakesTheOutputMatchItsTask) {
+    const OutputChange& c = GetParam();
+    ScriptedPrompter p;
+    JoinFolders s;
+    const std::string data = RandomString(7000, 9);
+    std::vector<std::string> pieces;
+    if (c.raw) {
+        pieces = testing::WriteRawSeries(s.src, data, 2500, testing::Dotted3("clip.bin"));
+    } else {
+        testing::Format4Options o;
+        o.firstData = 1500;
+        o.data = 2500;
+        pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
     }
+    // Stopped in piece 2, so that both earlier and current pieces count.
+    const std::string out = JoinAndStop(pieces[0], s.dest.Path(), s.task(), 700, 5);
+    ASSERT_EQ(fs::path(out).extension(), ".part");
+    const std::string task = ReadAll(s.task());
+    c.change(out);
+    const bool existed = fs::exists(out);
+    const auto size = existed ? fs::file_size(out) : 0;
+
+    if (c.problem) p.Answer(Answer::OK);
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(s.task()));
+    std::string d;
+    if (!c.problem) {
+        EXPECT_EQ(again.Assemble(d), 0);
+        EXPECT_EQ(ReadAll(again.BigFile), data);
+        EXPECT_TRUE(p.boxes.empty());
+        return;
+    }
+    EXPECT_EQ(again.Assemble(d), 1);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+    EXPECT_EQ(p.boxes[0].text, "The unfinished task no longer matches its files: " + out + c.problem);
+    EXPECT_EQ(fs::exists(out), existed);
+    if (existed) {
+        EXPECT_EQ(fs::file_size(out), size);
+    }
+    EXPECT_EQ(ReadAll(s.task()), task);
+    EXPECT_FALSE(again.ResumePending());
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResume, AResumeFirst, ::testing::ValuesIn(kOutputChanges),
+                         testing::RowNamed());
 
 // Tasks saved before unfinished names point at the final name; they resume where they are.
 TEST(AssemblerResume, ATaskSavedWithTheFinalNameStillResumes) {
