@@ -19,6 +19,7 @@
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "app/core/testing/test_bytes.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 #include "platform/read_ahead.h"
@@ -26,6 +27,7 @@
 namespace kb {
 namespace {
 
+using testing::JoinAndStop;
 using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
@@ -150,9 +152,7 @@ TEST(AssemblerJoin, ABareSeriesNumberedFromZeroJoinsWhole) {
         Join j;
         TempFolder tasks;
         cut(j.src);
-        j.events.cancelAtInterval = 5;
-        j.events.saveAs = tasks.File("job.uft");
-        ASSERT_EQ(j.Run(j.src.File("big.bin.000"), 1000), 1);
+        JoinAndStop(j.src.File("big.bin.000"), j.dest.Path(), tasks.File("job.uft"), 1000, 5);
         ActiveAssembler b;
         ASSERT_TRUE(b.SetResumeInfo(tasks.File("job.uft")));
         std::string d;

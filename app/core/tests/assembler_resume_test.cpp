@@ -296,17 +296,7 @@ TEST(AssemblerResume, BareSetResumedAfterAnEncipheredJoinIsNotTakenForATemporary
     ASSERT_EQ(a.Assemble(d), 0);
     const std::string archive = a.BigFile;
 
-    {
-        ActiveAssembler b;
-        ScriptedAssemblerListener stop;
-        stop.cancelAtInterval = 2;
-        stop.saveAs = s.task();
-        b.SetListener(&stop);
-        b.SetFileToAssemble(bare[0]);
-        b.SetDestinationFolder(s.dest.Path());
-        b.SegmentSize = 400;
-        ASSERT_EQ(b.Assemble(d), 1);
-    }
+    JoinAndStop(bare[0], s.dest.Path(), s.task(), 400, 2);
     ev.cancelAtInterval = 0;
     ASSERT_TRUE(a.SetResumeInfo(s.task()));
     ASSERT_EQ(a.Assemble(d), 0);

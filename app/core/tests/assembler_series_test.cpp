@@ -13,6 +13,7 @@
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "app/core/testing/test_bytes.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 
@@ -20,6 +21,7 @@ namespace kb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::JoinAndStop;
 using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
@@ -197,9 +199,8 @@ TEST(AssemblerSeriesShortPieces, AResumedJoinTellsAPieceCutShortBeforeItsTask) {
     TempFolder tasks;
     CoreutilsSplit(j.src, "big.bin", RandomString(10000, 34), "-b 3000 --numeric-suffixes=1 -a 3");
     fs::resize_file(j.src.File("big.bin.002"), 2000);
-    j.events.cancelAtInterval = 7;  // in piece 3
-    j.events.saveAs = tasks.File("job.uft");
-    ASSERT_EQ(j.Run(j.src.File("big.bin.001")), 1);
+    // Stopped in piece 3.
+    JoinAndStop(j.src.File("big.bin.001"), j.dest.Path(), tasks.File("job.uft"), 1024, 7);
     ActiveAssembler b;
     ASSERT_TRUE(b.SetResumeInfo(tasks.File("job.uft")));
     std::string d;
