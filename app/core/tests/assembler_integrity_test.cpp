@@ -315,40 +315,48 @@ TEST(AssemblerIntegrity, ALoneFirstPieceWithAFewDamagedBytesOfItsFormatTextIsRef
     }
 }
 
+struct LostHeaderCase {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    bool byRecord;  // else the format text's few damaged bytes tell already
+};
+
+void PrintTo(const LostHeaderCase& c, std::ostream* out) { *out << c.what; }
+
+const LostHeaderCase kLostHeaderCases[] = {
+    {"one byte of the format text", [](std::string f) { return DamageFormatText(f, 1); }, false},
+    {"five bytes of the format text", [](std::string f) { return DamageFormatText(f, 5); }, true},
+    {"all of the format text", [](std::string f) { return f.replace(2, 36, 36, '?'); }, true},
+    {"first 512 bytes zeroed", [](std::string f) { return f.replace(0, 512, 512, '\0'); }, true},
+    {"bytes deleted from the format text", [](std::string f) { return f.erase(10, 3); }, true},
+    {"cut to 37 bytes", [](std::string f) { return f.substr(0, 37); }, true},
+    {"cut to 1 byte", [](std::string f) { return f.substr(0, 1); }, true},
+};
+
 // With a second piece there, its intact record of piece 2 gives the series away, however the
 // first piece's header was damaged.
-TEST(AssemblerIntegrity, AFirstPieceWhoseHeaderIsLostIsRefusedWhenPieceTwoIsOwnFormat) {
-    const struct {
-        const char* what;
-        std::function<std::string(std::string)> damage;
-        bool byRecord;  // else the format text's few damaged bytes tell already
-    } cases[] = {
-        {"one byte of the format text", [](std::string f) { return DamageFormatText(f, 1); }, false},
-        {"five bytes of the format text", [](std::string f) { return DamageFormatText(f, 5); }, true},
-        {"all of the format text", [](std::string f) { return f.replace(2, 36, 36, '?'); }, true},
-        {"first 512 bytes zeroed", [](std::string f) { return f.replace(0, 512, 512, '\0'); }, true},
-        {"bytes deleted from the format text", [](std::string f) { return f.erase(10, 3); }, true},
-        {"cut to 37 bytes", [](std::string f) { return f.substr(0, 37); }, true},
-        {"cut to 1 byte", [](std::string f) { return f.substr(0, 1); }, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        Join j;
-        j.src.Write("data.001", c.damage(ReadAll(j.pieces[0])));
-        p.Answer(Answer::OK);
-        EXPECT_EQ(j.Run(), 1);
-        ASSERT_NO_FATAL_FAILURE(ExpectRefused(j, p));
-        if (c.byRecord) {
-            EXPECT_EQ(p.boxes[0].text,
-                      "The first piece " + j.pieces[0] + " has a damaged header: it does not read "
-                      "as a piece of Kestrelbinder format, but the piece after it, " + j.pieces[1] +
-                      ", begins with an intact record of piece 2 of that format. Joining it as "
-                      "bare data would put the headers and records into the assembled file, so "
-                      "the series cannot be assembled.");
-        }
+class AFirstPieceWhoseHeaderIsLost : public ::testing::TestWithParam<LostHeaderCase> {};
+
+TEST_P(AFirstPieceWhoseHeaderIsLost, IsRefusedWhenPieceTwoIsOwnFormat) {
+    const LostHeaderCase& c = GetParam();
+    ScriptedPrompter p;
+    Join j;
+    j.src.Write("data.001", c.damage(ReadAll(j.pieces[0])));
+    p.Answer(Answer::OK);
+    EXPECT_EQ(j.Run(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefused(j, p));
+    if (c.byRecord) {
+        EXPECT_EQ(p.boxes[0].text,
+                  "The first piece " + j.pieces[0] + " has a damaged header: it does not read "
+                  "as a piece of Kestrelbinder format, but the piece after it, " + j.pieces[1] +
+                  ", begins with an intact record of piece 2 of that format. Joining it as "
+                  "bare data would put the headers and records into the assembled file, so "
+                  "the series cannot be assembled.");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerIntegrity, AFirstPieceWhoseHeaderIsLost,
+                         ::testing::ValuesIn(kLostHeaderCases), testing::RowNamed());
 
 // Bare data is joined as before: a first piece that merely opens with the format text's
 // length, and a second piece that opens like a record of piece 2 whose CRC does not match.
@@ -370,46 +378,54 @@ TEST(AssemblerIntegrity, BareDataThatStartsLikeTheOwnFormatIsBareData) {
     }
 }
 
+struct GapCase {
+    const char* what;
+    std::vector<int> missing;
+    Answer answer;
+};
+
+void PrintTo(const GapCase& c, std::ostream* out) { *out << c.what; }
+
+const GapCase kGapCases[] = {
+    {"piece 3 of 5 missing, stopped", {3}, Answer::Cancel},
+    {"pieces 3 and 4 of 5 missing, stopped", {3, 4}, Answer::Cancel},
+    {"piece 3 of 5 missing, joined anyway", {3}, Answer::OK},
+};
+
 // A bare series is counted up to its first missing name; later pieces lying beside it are
 // told of before anything is joined.
-TEST(AssemblerIntegrity, ABareSeriesWithAMissingPieceSaysSoBeforeJoining) {
-    const struct {
-        const char* what;
-        std::vector<int> missing;
-        Answer answer;
-    } cases[] = {
-        {"piece 3 of 5 missing, stopped", {3}, Answer::Cancel},
-        {"pieces 3 and 4 of 5 missing, stopped", {3, 4}, Answer::Cancel},
-        {"piece 3 of 5 missing, joined anyway", {3}, Answer::OK},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        Join j;
-        const std::string data = RandomString(5000, 6);
-        auto pieces = testing::WriteRawSeries(j.other, data, 1000, testing::Dotted3("bare.bin"));
-        for (int m : c.missing) std::filesystem::remove(pieces[static_cast<size_t>(m - 1)]);
-        j.a.SetFileToAssemble(pieces[0]);
-        j.a.SetDestinationFolder(j.dest.Path());
-        p.Answer(c.answer);
-        std::string d = j.dest.Path();
-        EXPECT_EQ(j.a.Assemble(d), c.answer == Answer::OK ? 0 : 1);
-        ASSERT_EQ(Titles(p), std::vector<std::string>{"Missing piece"});
-        EXPECT_EQ(p.boxes[0].text,
-                  "Piece 3 of this series, " + pieces[2] + ", is missing, but a later piece, " +
-                  pieces[static_cast<size_t>(c.missing.back())] + ", is there. Only pieces 1 "
-                  "to 2 can be joined, and the assembled file would lack the rest. Click OK to "
-                  "join them anyway, or Cancel to stop and bring the missing piece into the "
-                  "folder first.");
-        EXPECT_EQ(p.boxes[0].style, mb::OKCancel | mb::Exclamation | mb::DefaultButton2);
-        if (c.answer == Answer::OK) {
-            EXPECT_EQ(ReadAll(j.dest.File("bare.bin")), data.substr(0, 2000));
-        } else {
-            EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
-            EXPECT_EQ(j.events.starts, 0);
-        }
+class ABareSeriesWithAMissingPiece : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(ABareSeriesWithAMissingPiece, SaysSoBeforeJoining) {
+    const GapCase& c = GetParam();
+    ScriptedPrompter p;
+    Join j;
+    const std::string data = RandomString(5000, 6);
+    auto pieces = testing::WriteRawSeries(j.other, data, 1000, testing::Dotted3("bare.bin"));
+    for (int m : c.missing) std::filesystem::remove(pieces[static_cast<size_t>(m - 1)]);
+    j.a.SetFileToAssemble(pieces[0]);
+    j.a.SetDestinationFolder(j.dest.Path());
+    p.Answer(c.answer);
+    std::string d = j.dest.Path();
+    EXPECT_EQ(j.a.Assemble(d), c.answer == Answer::OK ? 0 : 1);
+    ASSERT_EQ(Titles(p), std::vector<std::string>{"Missing piece"});
+    EXPECT_EQ(p.boxes[0].text,
+              "Piece 3 of this series, " + pieces[2] + ", is missing, but a later piece, " +
+              pieces[static_cast<size_t>(c.missing.back())] + ", is there. Only pieces 1 "
+              "to 2 can be joined, and the assembled file would lack the rest. Click OK to "
+              "join them anyway, or Cancel to stop and bring the missing piece into the "
+              "folder first.");
+    EXPECT_EQ(p.boxes[0].style, mb::OKCancel | mb::Exclamation | mb::DefaultButton2);
+    if (c.answer == Answer::OK) {
+        EXPECT_EQ(ReadAll(j.dest.File("bare.bin")), data.substr(0, 2000));
+    } else {
+        EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
+        EXPECT_EQ(j.events.starts, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerIntegrity, ABareSeriesWithAMissingPiece,
+                         ::testing::ValuesIn(kGapCases), testing::RowNamed());
 
 TEST(AssemblerIntegrity, AFreshJoinThatFailsLeavesNoPartialOutput) {
     ScriptedPrompter p;
@@ -492,49 +508,57 @@ TEST(AssemblerIntegrity, AFailedSaveUnderTheTasksOwnNameLeavesTheTask) {
     EXPECT_FALSE(std::filesystem::exists(j.events.saveAs));
 }
 
+struct AskCase {
+    const char* what;
+    std::vector<Answer> answers;  // after the last one the piece is back, when joined
+    bool goOnAtStop;              // the listener's answer to the first stop
+    int16_t result;
+    int stops;
+};
+
+void PrintTo(const AskCase& c, std::ostream* out) { *out << c.what; }
+
+const AskCase kAskCases[] = {
+    {"Retry until it is back", {Answer::Retry, Answer::Retry}, false, 0, 0},
+    {"Cancel, then on after all", {Answer::Cancel, Answer::Retry}, true, 0, 1},
+    {"Cancel, nothing saved", {Answer::Cancel}, false, 1, 1},
+};
+
 // A piece that cannot be found is asked for (Retry looks again); Cancel asks the listener
 // whether to save, and the listener may also go on after all.
-TEST(AssemblerIntegrity, AMissingPieceIsAskedForUntilItIsThereOrTheUserStops) {
-    const struct {
-        const char* what;
-        std::vector<Answer> answers;  // after the last one the piece is back, when joined
-        bool goOnAtStop;              // the listener's answer to the first stop
-        int16_t result;
-        int stops;
-    } cases[] = {
-        {"Retry until it is back", {Answer::Retry, Answer::Retry}, false, 0, 0},
-        {"Cancel, then on after all", {Answer::Cancel, Answer::Retry}, true, 0, 1},
-        {"Cancel, nothing saved", {Answer::Cancel}, false, 1, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        PromptThen p;
-        Join j;
-        const std::string third = ReadAll(j.pieces[2]);
-        std::filesystem::remove(j.pieces[2]);
-        for (Answer a : c.answers) p.Answer(a);
-        if (c.result == 0) {
-            p.after = c.answers.size();
-            p.then = [&] { j.src.Write("data.003", third); };
-        }
-        j.events.onStop = [&](bool& cancel, std::string&) {
-            if (c.goOnAtStop && j.events.stops == 1) cancel = false;
-        };
-        EXPECT_EQ(j.Run(), c.result);
-        EXPECT_EQ(j.events.stops, c.stops);
-        ASSERT_EQ(p.boxes.size(), c.answers.size());
-        for (const auto& box : p.boxes) {
-            EXPECT_EQ(box.title, "Missing piece");
-            EXPECT_EQ(box.text, "Piece 3 of 4 (" + j.pieces[2] + ") cannot be found. Put it in the "
-                                "folder and click Retry, or click Cancel to stop.");
-            EXPECT_EQ(box.style, mb::RetryCancel | mb::Exclamation | mb::DefaultButton1);
-        }
-        if (c.result == 0)
-            EXPECT_TRUE(ReadAll(j.dest.File("data.bin")) == j.data);
-        else
-            EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
+class AMissingPiece : public ::testing::TestWithParam<AskCase> {};
+
+TEST_P(AMissingPiece, IsAskedForUntilItIsThereOrTheUserStops) {
+    const AskCase& c = GetParam();
+    PromptThen p;
+    Join j;
+    const std::string third = ReadAll(j.pieces[2]);
+    std::filesystem::remove(j.pieces[2]);
+    for (Answer a : c.answers) p.Answer(a);
+    if (c.result == 0) {
+        p.after = c.answers.size();
+        p.then = [&] { j.src.Write("data.003", third); };
     }
+    j.events.onStop = [&](bool& cancel, std::string&) {
+        if (c.goOnAtStop && j.events.stops == 1) cancel = false;
+    };
+    EXPECT_EQ(j.Run(), c.result);
+    EXPECT_EQ(j.events.stops, c.stops);
+    ASSERT_EQ(p.boxes.size(), c.answers.size());
+    for (const auto& box : p.boxes) {
+        EXPECT_EQ(box.title, "Missing piece");
+        EXPECT_EQ(box.text, "Piece 3 of 4 (" + j.pieces[2] + ") cannot be found. Put it in the "
+                            "folder and click Retry, or click Cancel to stop.");
+        EXPECT_EQ(box.style, mb::RetryCancel | mb::Exclamation | mb::DefaultButton1);
+    }
+    if (c.result == 0)
+        EXPECT_TRUE(ReadAll(j.dest.File("data.bin")) == j.data);
+    else
+        EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerIntegrity, AMissingPiece, ::testing::ValuesIn(kAskCases),
+                         testing::RowNamed());
 
 // Stopped and saved at a missing piece, the join resumes once the piece is back; the resume
 // asks for it again while it is not.
