@@ -2,6 +2,8 @@
 // A join of a small series of the own format, for the tests of joins that go wrong part way,
 // and the prompter helpers they share.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "app/core/active_assembler.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 
@@ -19,10 +22,7 @@ struct Join {
     ScriptedAssemblerListener events;
     ActiveAssembler a;
     std::vector<std::string> pieces;
-    std::string data = [] {
-        const auto v = RandomBytes(4000, 11);
-        return std::string(v.begin(), v.end());
-    }();
+    std::string data = RandomString(4000, 11);
 
     // Four pieces of 1000 data bytes: data.001 .. data.004, of the own format (joined into
     // "data.bin") or bare (joined into "data").
@@ -46,6 +46,23 @@ struct Join {
         ASSERT_EQ(Run(), 1);
     }
 };
+
+// Joins `first` into `dest` reading `segment` bytes at a time, stopped in progress event
+// `cancelAt` and saved as `task`; returns the output it was writing.
+inline std::string JoinAndStop(const std::string& first, const std::string& dest,
+                               const std::string& task, int32_t segment, int cancelAt) {
+    ScriptedAssemblerListener ev;
+    ev.cancelAtInterval = cancelAt;
+    ev.saveAs = task;
+    ActiveAssembler a;
+    a.SetListener(&ev);
+    a.SetFileToAssemble(first);
+    a.SetDestinationFolder(dest);
+    a.SegmentSize = segment;
+    std::string d = dest;
+    EXPECT_EQ(a.Assemble(d), 1);
+    return a.BigFile;
+}
 
 inline std::vector<std::string> Titles(const ScriptedPrompter& p) {
     std::vector<std::string> t;

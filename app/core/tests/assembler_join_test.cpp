@@ -18,6 +18,8 @@
 #include "app/core/testing/open_hook.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 #include "platform/read_ahead.h"
@@ -25,15 +27,13 @@
 namespace kb {
 namespace {
 
+using testing::JoinAndStop;
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
 using testing::ScriptedPrompter;
+using testing::SlotOpen;
 using testing::TempFolder;
-
-std::string Random(size_t n, uint32_t seed = 7) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
 
 struct Join {
     TempFolder src;
@@ -64,7 +64,7 @@ TEST(AssemblerJoin, OwnFormatRoundTrips) {
                                            {0, 1000, 1000, 64}}) {
         ScriptedPrompter p;
         Join j;
-        const std::string data = Random(c.size);
+        const std::string data = RandomString(c.size, 7);
         testing::Format4Options o;
         o.firstData = c.first;
         o.data = c.each;
@@ -86,7 +86,7 @@ TEST(AssemblerJoin, OwnFormatRoundTrips) {
 TEST(AssemblerJoin, BareSeriesOfOtherProgramsKeepTheirNamesAndCase) {
     ScriptedPrompter p;
     Join j;
-    const std::string data = Random(10000, 3);
+    const std::string data = RandomString(10000, 3);
     const std::string source = j.src.Write("Movie.avi", data);
     const std::string cmd = "cd '" + j.src.Path() +
                             "' && split -b 3000 --numeric-suffixes=1 -a 3 Movie.avi Movie.avi. && "
@@ -108,7 +108,7 @@ TEST(AssemblerJoin, BareSeriesOfOtherProgramsKeepTheirNamesAndCase) {
 // coreutils' split numbers from 0 unless told otherwise: such a series is counted, joined,
 // checked for a missing piece and resumed from its piece 0.
 TEST(AssemblerJoin, ABareSeriesNumberedFromZeroJoinsWhole) {
-    const std::string data = Random(10000, 5);
+    const std::string data = RandomString(10000, 5);
     const auto cut = [&](const TempFolder& dir) {
         dir.Write("big.bin", data);
         const std::string cmd = "cd '" + dir.Path() +
@@ -152,9 +152,7 @@ TEST(AssemblerJoin, ABareSeriesNumberedFromZeroJoinsWhole) {
         Join j;
         TempFolder tasks;
         cut(j.src);
-        j.events.cancelAtInterval = 5;
-        j.events.saveAs = tasks.File("job.uft");
-        ASSERT_EQ(j.Run(j.src.File("big.bin.000"), 1000), 1);
+        JoinAndStop(j.src.File("big.bin.000"), j.dest.Path(), tasks.File("job.uft"), 1000, 5);
         ActiveAssembler b;
         ASSERT_TRUE(b.SetResumeInfo(tasks.File("job.uft")));
         std::string d;
@@ -168,7 +166,7 @@ TEST(AssemblerJoin, ABareSeriesNumberedFromZeroJoinsWhole) {
 // (number 0 of a coreutils set, else number 1, an own-format piece 1 too), as the wizard
 // restarts there, and never joins a piece twice. Without its first piece a series counts none.
 TEST(AssemblerJoin, AChosenLaterPieceJoinsItsSeriesFromTheFirstPiece) {
-    const std::string data = Random(10000, 8);
+    const std::string data = RandomString(10000, 8);
     struct Case {
         const char* what;
         const char* split;  // coreutils' split options; nullptr: an own-format series
@@ -213,7 +211,7 @@ TEST(AssemblerJoin, AChosenLaterPieceJoinsItsSeriesFromTheFirstPiece) {
 TEST(AssemblerJoin, ACorruptedByteShowsTheCrcBoxForThatPieceOnly) {
     ScriptedPrompter p;
     Join j;
-    const std::string data = Random(4000);
+    const std::string data = RandomString(4000, 7);
     auto pieces = testing::WriteFormat4Series(j.src, data, {}, testing::Dotted3("data"));
     std::string second = ReadAll(pieces[1]);
     second[500] ^= 0x01;
@@ -232,7 +230,7 @@ TEST(AssemblerJoin, PackedOrEncipheredSetsGoToTheTemporaryArchive) {
     ScriptedPrompter p;
     Join j;
     testing::ScopedEnv tmp("TMPDIR", j.src.Path());
-    const std::string data = Random(2500);
+    const std::string data = RandomString(2500, 7);
     testing::Format4Options o;
     o.encryption = 3;
     auto pieces = testing::WriteFormat4Series(j.src, data, o, testing::Dotted3("data"));
@@ -259,7 +257,7 @@ TEST(AssemblerJoin, APieceThatShrinksWhileReadEndsInTheUnreadableMediaBox) {
     for (Answer answer : {Answer::Cancel, Answer::OK}) {
         ScriptedPrompter p;
         Join j;
-        const std::string data = Random(3000);
+        const std::string data = RandomString(3000, 7);
         testing::Format4Options o;
         o.data = 2000;  // piece 2: eight chunks
         auto pieces = testing::WriteFormat4Series(j.src, data, o, testing::Dotted3("data"));
@@ -306,7 +304,7 @@ TEST(AssemblerJoin, DisksAreRequestedOnlyWhenPieceTwoIsAbsentOnARemovableDrive) 
         testing::FakeDisks disks;
         disks.kind = platform::DriveKind::Removable;
         Join j;
-        const std::string data = Random(3500);
+        const std::string data = RandomString(3500, 7);
         TempFolder shelf;
         auto pieces = testing::WriteFormat4Series(shelf, data, {}, testing::Dotted3("data"));
         j.src.Write("data.001", ReadAll(pieces[0]));
@@ -331,7 +329,8 @@ TEST(AssemblerJoin, SetsCountingNoPiecesAreRefusedBeforeAnythingIsWritten) {
     Join j;
     testing::LegacyOptions o;
     o.countOverride = -2;
-    auto pieces = testing::WriteLegacySeries(j.src, Random(1500), o, testing::Dotted3("old"));
+    auto pieces =
+        testing::WriteLegacySeries(j.src, RandomString(1500, 7), o, testing::Dotted3("old"));
     const std::string bare = j.src.Write("Lone.avi.002", "piece two only");
     for (const std::string& first : {pieces[0], bare}) {
         p.boxes.clear();
@@ -352,10 +351,7 @@ TEST(AssemblerJoin, SetsCountingNoPiecesAreRefusedBeforeAnythingIsWritten) {
     p.Answer(Answer::OK);
     EXPECT_EQ(j.Run(cut, 100), 1);
     ASSERT_EQ(p.boxes.size(), 1u);
-    for (int16_t slot : {1, 2}) {
-        int64_t pos = 0;
-        EXPECT_NE(platform::bigfileGetPos(slot, pos), 0) << "slot " << slot << " left open";
-    }
+    for (int16_t slot : {1, 2}) EXPECT_FALSE(SlotOpen(slot)) << "slot " << slot << " left open";
 }
 
 TEST(AssemblerJoin, NamesFromTheHeaderNeverLeaveTheDestination) {
@@ -379,7 +375,8 @@ TEST(AssemblerJoin, NamesFromTheHeaderNeverLeaveTheDestination) {
         o.name = c.name;
         o.tmpl = c.tmpl;
         // Pieces are named from the stored name's file-name part, as the splitter names them.
-        auto pieces = testing::WriteFormat4Series(j.src, Random(1500), o, testing::Dotted3("ok"));
+        auto pieces =
+            testing::WriteFormat4Series(j.src, RandomString(1500, 7), o, testing::Dotted3("ok"));
         if (c.refused) p.Answer(Answer::OK);
         EXPECT_EQ(j.Run(pieces[0], 512), c.refused ? 1 : 0) << c.name << " " << c.tmpl;
         if (c.refused) {
@@ -405,7 +402,8 @@ TEST(AssemblerJoin, AnOutputNamedLikeAPieceNeverEmptiesThatPiece) {
         Join j;
         testing::Format4Options o;
         o.name = c.name;
-        auto pieces = testing::WriteFormat4Series(j.src, Random(3000), o, testing::Dotted3("clip"));
+        auto pieces =
+            testing::WriteFormat4Series(j.src, RandomString(3000, 7), o, testing::Dotted3("clip"));
         if (c.missing) std::filesystem::remove(pieces[c.missing - 1]);
         const std::string before = ReadAll(pieces[c.named - 1]);
         p.Answer(Answer::OK);
@@ -422,7 +420,8 @@ TEST(AssemblerJoin, AnOutputNamedLikeAPieceNeverEmptiesThatPiece) {
 TEST(AssemblerJoin, AFailedWriteIsAFatalErrorNotASuccess) {
     ScriptedPrompter p;
     Join j;
-    auto pieces = testing::WriteFormat4Series(j.src, Random(3000), {}, testing::Dotted3("data"));
+    auto pieces =
+        testing::WriteFormat4Series(j.src, RandomString(3000, 7), {}, testing::Dotted3("data"));
     testing::FaultyIo full(testing::FaultyIo::Kind::Write, j.dest.File("data.bin"), 0);
     full.FailWith(EROFS);  // not a want of room, which is asked about
     p.Answer(Answer::OK);
@@ -450,7 +449,7 @@ TEST(AssemblerJoin, WhatAlreadyHasTheOutputsNameGoesOnlyAfterAYes) {
             ScriptedPrompter p;
             Join j;
             TempFolder elsewhere;
-            const std::string data = Random(3000);
+            const std::string data = RandomString(3000, 7);
             auto pieces = testing::WriteFormat4Series(j.src, data, {}, testing::Dotted3("data"));
             const std::string out = j.dest.File("data.bin");
             const std::string part = out + ".part";
@@ -491,7 +490,8 @@ TEST(AssemblerJoin, WhatAlreadyHasTheOutputsNameGoesOnlyAfterAYes) {
 TEST(AssemblerJoin, AJoinThatFailsAfterAYesKeepsTheFileItWouldHaveReplaced) {
     ScriptedPrompter p;
     Join j;
-    auto pieces = testing::WriteFormat4Series(j.src, Random(3000), {}, testing::Dotted3("data"));
+    auto pieces =
+        testing::WriteFormat4Series(j.src, RandomString(3000, 7), {}, testing::Dotted3("data"));
     const std::string out = j.dest.Write("data.bin", "mine");
     testing::FaultyIo full(testing::FaultyIo::Kind::Write, out + ".part", 1500);
     full.FailWith(EROFS);  // not a want of room, which is asked about
@@ -507,7 +507,7 @@ TEST(AssemblerJoin, AJoinThatFailsAfterAYesKeepsTheFileItWouldHaveReplaced) {
 TEST(AssemblerJoin, TheOutputIsUnfinishedByNameUntilEveryPieceIsIn) {
     ScriptedPrompter p;
     Join j;
-    const std::string data = Random(3000);
+    const std::string data = RandomString(3000, 7);
     auto pieces = testing::WriteFormat4Series(j.src, data, {}, testing::Dotted3("data"));
     std::vector<std::string> seen;
     p.OnDoEvents([&] {
@@ -528,7 +528,7 @@ TEST(AssemblerJoin, TheOutputIsUnfinishedByNameUntilEveryPieceIsIn) {
 TEST(AssemblerJoin, TwoJoinsIntoOneFolderNeverShareOneUnfinishedFile) {
     ScriptedPrompter p;
     Join j;
-    const std::string data = Random(3000, 8);
+    const std::string data = RandomString(3000, 8);
     auto pieces = testing::WriteFormat4Series(j.src, data, {}, testing::Dotted3("data"));
     const std::string part = j.dest.File("data.bin.part");
     testing::OpenHook other("/data.bin.part", [&] { j.dest.Write("data.bin.part", data.substr(0, 512)); });
@@ -546,7 +546,8 @@ TEST(AssemblerJoin, TwoJoinsIntoOneFolderNeverShareOneUnfinishedFile) {
 TEST(AssemblerJoin, AnOutputWhoseFolderWasRemovedIsNotWritten) {
     ScriptedPrompter p;
     Join j;
-    auto pieces = testing::WriteFormat4Series(j.src, Random(3000), {}, testing::Dotted3("data"));
+    auto pieces =
+        testing::WriteFormat4Series(j.src, RandomString(3000, 7), {}, testing::Dotted3("data"));
     p.OnDoEvents([&] { std::filesystem::remove_all(j.dest.Path()); });
     p.Answer(Answer::OK);
     EXPECT_EQ(j.Run(pieces[0], 512), 1);

@@ -10,20 +10,17 @@
 #include "app/core/temp_manager.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 
 namespace kb {
 namespace {
 
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedPrompter;
 using testing::TempFolder;
-
-std::string Random(size_t n, uint32_t seed = 11) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
 
 struct LegacyJoin {
     TempFolder src, dest;
@@ -45,7 +42,7 @@ struct LegacyJoin {
 
 TEST(AssemblerLegacy, PassphraseIsAskedAgainUntilItsCheckValueMatches) {
     ScriptedPrompter p;
-    const std::string data = Random(2600);
+    const std::string data = RandomString(2600, 11);
     testing::LegacyOptions o;
     o.passphrase = "open sesame";
     LegacyJoin j(data, o);
@@ -61,7 +58,7 @@ TEST(AssemblerLegacy, CancellingThePassphraseCreatesNoOutput) {
     ScriptedPrompter p;
     testing::LegacyOptions o;
     o.passphrase = "secret";
-    LegacyJoin j(Random(1500), o);
+    LegacyJoin j(RandomString(1500, 11), o);
     j.events.passphrases = {"nope"};
     EXPECT_EQ(j.Run(256), 1);
     EXPECT_EQ(j.events.firstRequests, (std::vector<bool>{true, false}));
@@ -77,7 +74,7 @@ TEST(AssemblerLegacy, TrailersAreDroppedWhereverTheChunksEnd) {
     for (const Case& c : std::vector<Case>{{2500, 1000, 300}, {524292, 262146, 262144},
                                            {1500, 1000, 1000}}) {
         ScriptedPrompter p;
-        const std::string data = Random(c.data);
+        const std::string data = RandomString(c.data, 11);
         testing::LegacyOptions o;
         o.trailer = true;
         o.data = c.each;
@@ -91,7 +88,7 @@ TEST(AssemblerLegacy, ACabNameInAnyCaseMeansACompressedArchive) {
     ScriptedPrompter p;
     testing::TempFolder tmp;
     testing::ScopedEnv env("TMPDIR", tmp.Path());
-    const std::string data = Random(1200);
+    const std::string data = RandomString(1200, 11);
     testing::LegacyOptions o;
     o.name = "Bundle.CAB";
     LegacyJoin j(data, o);
@@ -105,7 +102,7 @@ TEST(AssemblerLegacy, ACabNameInAnyCaseMeansACompressedArchive) {
 
 TEST(AssemblerLegacy, CancelInsideAPieceCannotBeSavedAndTheJoinGoesOn) {
     ScriptedPrompter p;
-    const std::string data = Random(3000);
+    const std::string data = RandomString(3000, 11);
     LegacyJoin j(data, {});
     TempFolder tasks;
     j.events.cancelAtInterval = 2;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "app/core/active_assembler.h"
 #include "app/core/assembler_task_record.h"
@@ -17,8 +18,11 @@
 #include "app/core/kb_error.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/open_hook.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 
@@ -26,32 +30,13 @@ namespace kb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FlipByte;
+using testing::JoinAndStop;
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
 using testing::ScriptedPrompter;
 using testing::TempFolder;
-
-std::string Random(size_t n, uint32_t seed) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
-
-// Joins `first` into `dest`, stopped in progress event `cancelAt` and saved as `task`; returns
-// the output.
-std::string JoinAndStop(const std::string& first, const std::string& dest, const std::string& task,
-                        int32_t segment, int cancelAt) {
-    ScriptedAssemblerListener ev;
-    ev.cancelAtInterval = cancelAt;
-    ev.saveAs = task;
-    ActiveAssembler a;
-    a.SetListener(&ev);
-    a.SetFileToAssemble(first);
-    a.SetDestinationFolder(dest);
-    a.SegmentSize = segment;
-    std::string d = dest;
-    EXPECT_EQ(a.Assemble(d), 1);
-    return a.BigFile;
-}
 
 enum class Kind { Own, Bare, Packed };
 
@@ -60,7 +45,7 @@ enum class Kind { Own, Bare, Packed };
 struct StoppedJoin {
     TempFolder src, dest, tasks, other;
     testing::ScopedEnv tmp{"TMPDIR", tasks.Path()};
-    std::string data = Random(7000, 12);
+    std::string data = RandomString(7000, 12);
     std::vector<std::string> pieces;
     std::string out;
 
@@ -95,15 +80,6 @@ std::string FinalName(const StoppedJoin& j) {
     return j.pieces[0].find("clip") != std::string::npos ? "clip.bin" : "data.bin";
 }
 
-void FlipByte(const std::string& path, int64_t at) {
-    std::string bytes = ReadAll(path);
-    const size_t i = at < 0 ? bytes.size() + static_cast<size_t>(at) : static_cast<size_t>(at);
-    bytes[i] = static_cast<char>(bytes[i] ^ 0x40);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 bool IsRegistered(const char* key) {
     try {
         TempManager::Instance().GetTempFilePath(key);
@@ -120,17 +96,20 @@ std::vector<std::string> Listing(const std::string& folder) {
     return names;
 }
 
-TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) {
-    // Each case changes the stopped join and returns the file to watch; the refusal names the
-    // task's output and what is wrong with it.
-    struct Case {
-        const char* what;
-        Kind kind;
-        std::function<std::string(StoppedJoin&)> change;
-        std::function<std::string(const StoppedJoin&)> problem;
-    };
+// A change to a stopped join that makes its output not the task's own: it returns the file to
+// watch; the refusal names the task's output and what is wrong with it.
+struct NotOwnCase {
+    const char* what;
+    Kind kind;
+    std::function<std::string(StoppedJoin&)> change;
+    std::function<std::string(const StoppedJoin&)> problem;
+};
+
+void PrintTo(const NotOwnCase& c, std::ostream* out) { *out << c.what; }
+
+std::vector<NotOwnCase> NotOwnCases() {
     const auto userFileElsewhere = [](StoppedJoin& j) {
-        const std::string thesis = j.other.Write("thesis.odt", Random(9000, 3));
+        const std::string thesis = j.other.Write("thesis.odt", RandomString(9000, 3));
         j.Rewrite([&](AssemblerTaskRecord& t) { t.OutputPath = thesis; });
         return thesis;
     };
@@ -167,8 +146,9 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
                    j.pieces[static_cast<size_t>(n - 1)] + ".";
         };
     };
-    const std::vector<Case> cases = {
-        {"own format, output names a user's file elsewhere", Kind::Own, userFileElsewhere, notTheFile},
+    return {
+        {"own format, output names a user's file elsewhere", Kind::Own, userFileElsewhere,
+         notTheFile},
         {"bare, output names a user's file elsewhere", Kind::Bare, userFileElsewhere, notTheFile},
         {"own format, output names the unfinished name in another folder", Kind::Own,
          unfinishedNameElsewhere, notTheFile},
@@ -178,10 +158,9 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
          [](const StoppedJoin&) {
              return std::string(" is not a temporary archive of the program, which this task joins into.");
          }},
-        {"own format, a user's file under the final name",
-         Kind::Own,
+        {"own format, a user's file under the final name", Kind::Own,
          [](StoppedJoin& j) {
-             const std::string mine = j.dest.Write("data.bin", Random(9000, 4));
+             const std::string mine = j.dest.Write("data.bin", RandomString(9000, 4));
              j.Rewrite([&](AssemblerTaskRecord& t) { t.OutputPath = mine; });
              return mine;
          },
@@ -189,12 +168,12 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
         {"own format, the finished file under the final name", Kind::Own, finishedFile, longer},
         {"bare, the finished file under the final name", Kind::Bare, finishedFile, longer},
         {"own format, a byte changed in a whole piece", Kind::Own, flip(100), changedPiece(1)},
-        {"own format, a byte changed in the piece in progress", Kind::Own, flip(-1), changedPiece(2)},
+        {"own format, a byte changed in the piece in progress", Kind::Own, flip(-1),
+         changedPiece(2)},
         {"bare, a byte changed in a whole piece", Kind::Bare, flip(2499), changedPiece(1)},
         {"bare, a byte changed in the piece in progress", Kind::Bare, flip(2500), changedPiece(2)},
         {"packed, a byte changed in a whole piece", Kind::Packed, flip(0), changedPiece(1)},
-        {"the unfinished file replaced by a link to a longer copy",
-         Kind::Own,
+        {"the unfinished file replaced by a link to a longer copy", Kind::Own,
          [](StoppedJoin& j) {
              const std::string target = j.other.Write("copy", ReadAll(j.out) + "more bytes");
              fs::remove(j.out);
@@ -203,57 +182,74 @@ TEST(AssemblerResumeChecks, AnOutputThatIsNotTheTasksOwnIsRefusedAndLeftAsItIs) 
          },
          [](const StoppedJoin&) { return std::string(" is not a plain file."); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        StoppedJoin j(c.kind);
-        const std::string watched = c.change(j);
-        const std::string before = ReadAll(watched);
-        const std::string task = ReadAll(j.Task());
-        const auto destBefore = Listing(j.dest.Path());
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        const std::string output = again.ResumeTask().OutputPath;
-        p.Answer(Answer::OK);
-        std::string d;
-        EXPECT_EQ(again.Assemble(d), 1);
-        EXPECT_EQ(p.boxes.size(), 1u);
-        if (!p.boxes.empty()) {
-            EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-            EXPECT_EQ(p.boxes[0].text,
-                      "The unfinished task no longer matches its files: " + output + c.problem(j));
-        }
-        EXPECT_TRUE(ReadAll(watched) == before);
-        EXPECT_EQ(ReadAll(j.Task()), task);
-        EXPECT_EQ(Listing(j.dest.Path()), destBefore);
-        EXPECT_FALSE(again.ResumePending());
-        EXPECT_EQ(again.BigFile, "");  // nothing was taken up as the join's output
-        EXPECT_FALSE(IsRegistered("AssEncArchive"));
-        if (fs::is_symlink(j.out)) {
-            EXPECT_EQ(fs::read_symlink(j.out), watched);
-        }
+}
+
+class AnOutputNotTheTasksOwn : public ::testing::TestWithParam<NotOwnCase> {};
+
+TEST_P(AnOutputNotTheTasksOwn, IsRefusedAndLeftAsItIs) {
+    const NotOwnCase& c = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(c.kind);
+    const std::string watched = c.change(j);
+    const std::string before = ReadAll(watched);
+    const std::string task = ReadAll(j.Task());
+    const auto destBefore = Listing(j.dest.Path());
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    const std::string output = again.ResumeTask().OutputPath;
+    p.Answer(Answer::OK);
+    std::string d;
+    EXPECT_EQ(again.Assemble(d), 1);
+    EXPECT_EQ(p.boxes.size(), 1u);
+    if (!p.boxes.empty()) {
+        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+        EXPECT_EQ(p.boxes[0].text,
+                  "The unfinished task no longer matches its files: " + output + c.problem(j));
+    }
+    EXPECT_TRUE(ReadAll(watched) == before);
+    EXPECT_EQ(ReadAll(j.Task()), task);
+    EXPECT_EQ(Listing(j.dest.Path()), destBefore);
+    EXPECT_FALSE(again.ResumePending());
+    EXPECT_EQ(again.BigFile, "");  // nothing was taken up as the join's output
+    EXPECT_FALSE(IsRegistered("AssEncArchive"));
+    if (fs::is_symlink(j.out)) {
+        EXPECT_EQ(fs::read_symlink(j.out), watched);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AnOutputNotTheTasksOwn,
+                         ::testing::ValuesIn(NotOwnCases()), testing::RowNamed());
+
+// The kinds of series a resume joins, each a test of its own.
+std::string KindName(Kind kind) {
+    return kind == Kind::Own ? "OwnFormat" : kind == Kind::Bare ? "Bare" : "Packed";
+}
+
+void PrintTo(Kind kind, std::ostream* out) { *out << KindName(kind); }
+
+class AResumeOfEachKind : public ::testing::TestWithParam<Kind> {};
+
+// A resume of each format whose output is its own goes on byte for byte.
+TEST_P(AResumeOfEachKind, WhoseOutputIsItsOwnGoesOnByteForByte) {
+    const Kind kind = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(kind);
+    fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    std::string d;
+    ASSERT_EQ(again.Assemble(d), 0);
+    EXPECT_TRUE(ReadAll(again.BigFile) == j.data);
+    EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
+    if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
+}
+
 // A piece that failed its CRC check was joined as it is; the resume finds those bytes and goes
-// on, and so does a resume of each format whose output is its own.
-TEST(AssemblerResumeChecks, OutputsThatAreTheTasksOwnResumeByteForByte) {
-    for (Kind kind : {Kind::Own, Kind::Bare, Kind::Packed}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        ScriptedPrompter p;
-        StoppedJoin j(kind);
-        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        std::string d;
-        ASSERT_EQ(again.Assemble(d), 0);
-        EXPECT_TRUE(ReadAll(again.BigFile) == j.data);
-        EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
-        if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
-    }
+// on.
+TEST(AssemblerResumeChecks, APieceThatFailedItsCheckIsFoundAsJoinedByTheResume) {
     ScriptedPrompter p;
     TempFolder src, dest, tasks;
-    std::string data = Random(5000, 13);
+    std::string data = RandomString(5000, 13);
     testing::Format4Options o;
     auto pieces = testing::WriteFormat4Series(src, data, o, testing::Dotted3("data"));
     FlipByte(pieces[0], -10);
@@ -297,7 +293,7 @@ TEST(AssemblerResumeChecks, AnOutputUnderTheFinalNameOfTheSavedLengthResumes) {
 TEST(AssemblerResumeChecks, PiecesThatFailedBeforeTheResumeAreInItsResult) {
     ScriptedPrompter p;
     TempFolder src, dest, tasks;
-    const std::string data = Random(5000, 14);
+    const std::string data = RandomString(5000, 14);
     auto pieces = testing::WriteFormat4Series(src, data, {}, testing::Dotted3("data"));
     FlipByte(pieces[1], 500);  // piece 2's data
     FlipByte(pieces[2], 4);    // piece 3's record: its count
@@ -322,97 +318,109 @@ TEST(AssemblerResumeChecks, PiecesThatFailedBeforeTheResumeAreInItsResult) {
 // hard link to a user's file, after the check (the wizard checks before it joins) or while the
 // check reads the series (before it cuts back what a resume stopped without saving left), is
 // refused, and the user's file and the task stay as they were.
-TEST(AssemblerResumeChecks, AnOutputReplacedAfterItsCheckIsNotWritten) {
-    struct Case {
-        const char* what;
-        Kind kind;
-        bool duringCheck;
+struct SwapCase {
+    const char* what;
+    Kind kind;
+    bool duringCheck;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.what; }
+
+const SwapCase kSwapCases[] = {
+    {"own format, swapped after the check", Kind::Own, false},
+    {"bare, swapped after the check", Kind::Bare, false},
+    {"packed, the temporary archive swapped after the check", Kind::Packed, false},
+    {"bare, swapped while the check reads the piece in progress", Kind::Bare, true},
+};
+
+class AnOutputReplacedAfterItsCheck : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(AnOutputReplacedAfterItsCheck, IsNotWritten) {
+    const SwapCase& c = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(c.kind);
+    fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+    const std::string notes =
+        j.other.Write("notes.txt", RandomString(c.duringCheck ? 9000 : 38, 5));
+    const std::string before = ReadAll(notes);
+    const std::string task = ReadAll(j.Task());
+    const auto swap = [&] {
+        fs::remove(j.out);
+        fs::create_hard_link(notes, j.out);
     };
-    const Case cases[] = {
-        {"own format, swapped after the check", Kind::Own, false},
-        {"bare, swapped after the check", Kind::Bare, false},
-        {"packed, the temporary archive swapped after the check", Kind::Packed, false},
-        {"bare, swapped while the check reads the piece in progress", Kind::Bare, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        StoppedJoin j(c.kind);
-        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        const std::string notes = j.other.Write("notes.txt", Random(c.duringCheck ? 9000 : 38, 5));
-        const std::string before = ReadAll(notes);
-        const std::string task = ReadAll(j.Task());
-        const auto swap = [&] {
-            fs::remove(j.out);
-            fs::create_hard_link(notes, j.out);
-        };
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        p.Answer(Answer::OK);
-        std::string d;
-        if (c.duringCheck) {
-            testing::OpenHook sync("/clip.bin.002", swap, testing::OpenHook::When::Opening);
-            EXPECT_EQ(again.Assemble(d), 1);
-            EXPECT_TRUE(testing::OpenHook::Ran());
-        } else {
-            ASSERT_TRUE(again.MayResume());
-            swap();
-            EXPECT_EQ(again.Assemble(d), 1);
-        }
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-        EXPECT_EQ(p.boxes[0].text, "The unfinished task cannot be resumed: " + j.out +
-                                       " has been replaced by another file since the task was "
-                                       "checked. The task has been kept as it was.");
-        EXPECT_TRUE(ReadAll(notes) == before);
-        EXPECT_EQ(ReadAll(j.Task()), task);
-        EXPECT_FALSE(again.ResumePending());
-        EXPECT_FALSE(IsRegistered("AssEncArchive"));
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    p.Answer(Answer::OK);
+    std::string d;
+    if (c.duringCheck) {
+        testing::OpenHook sync("/clip.bin.002", swap, testing::OpenHook::When::Opening);
+        EXPECT_EQ(again.Assemble(d), 1);
+        EXPECT_TRUE(testing::OpenHook::Ran());
+    } else {
+        ASSERT_TRUE(again.MayResume());
+        swap();
+        EXPECT_EQ(again.Assemble(d), 1);
     }
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+    EXPECT_EQ(p.boxes[0].text, "The unfinished task cannot be resumed: " + j.out +
+                                   " has been replaced by another file since the task was "
+                                   "checked. The task has been kept as it was.");
+    EXPECT_TRUE(ReadAll(notes) == before);
+    EXPECT_EQ(ReadAll(j.Task()), task);
+    EXPECT_FALSE(again.ResumePending());
+    EXPECT_FALSE(IsRegistered("AssEncArchive"));
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AnOutputReplacedAfterItsCheck,
+                         ::testing::ValuesIn(kSwapCases), testing::RowNamed());
 
 // A folder kept in hard-link snapshots (cp -al) shares its files with the snapshot: the
 // resume is refused before it cuts back or appends, and the snapshot stays byte for byte.
-TEST(AssemblerResumeChecks, AnOutputWithAnotherNameIsRefusedAndItsSnapshotKept) {
-    for (Kind kind : {Kind::Own, Kind::Bare, Kind::Packed}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        ScriptedPrompter p;
-        StoppedJoin j(kind);
-        fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
-        const std::string folder = fs::path(j.out).parent_path().string();
-        const std::string snapshot = j.other.File("snapshot");
-        ASSERT_EQ(std::system(("cp -al '" + folder + "' '" + snapshot + "'").c_str()), 0);
-        const std::string shared = snapshot + "/" + fs::path(j.out).filename().string();
-        const std::string before = ReadAll(shared);
-        const std::string task = ReadAll(j.Task());
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(j.Task()));
-        p.Answer(Answer::OK);
-        std::string d;
-        EXPECT_EQ(again.Assemble(d), 1);
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-        EXPECT_EQ(p.boxes[0].text,
-                  "The unfinished task cannot be resumed: " + j.out +
-                      " has another name as well (a hard link, as snapshot backups make), so "
-                      "writing into it would change the file under that name too. The task has "
-                      "been kept as it was; to resume it, first replace the file with a copy of "
-                      "itself.");
-        EXPECT_TRUE(ReadAll(shared) == before);
-        EXPECT_EQ(ReadAll(j.Task()), task);
-        // Replaced with a copy of itself, the output resumes to the whole file.
-        const std::string copy = ReadAll(j.out);
-        fs::remove(j.out);
-        j.other.Write("copy", copy);
-        fs::rename(j.other.File("copy"), j.out);
-        ActiveAssembler last;
-        ASSERT_TRUE(last.SetResumeInfo(j.Task()));
-        ASSERT_EQ(last.Assemble(d), 0);
-        EXPECT_TRUE(ReadAll(last.BigFile) == j.data);
-        EXPECT_TRUE(ReadAll(shared) == before);
-        if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
-    }
+TEST_P(AResumeOfEachKind, IntoAnOutputWithAnotherNameIsRefusedAndItsSnapshotKept) {
+    const Kind kind = GetParam();
+    ScriptedPrompter p;
+    StoppedJoin j(kind);
+    fs::resize_file(j.out, fs::file_size(j.out) + 999);  // a resume stopped without saving
+    const std::string folder = fs::path(j.out).parent_path().string();
+    const std::string snapshot = j.other.File("snapshot");
+    ASSERT_EQ(std::system(("cp -al '" + folder + "' '" + snapshot + "'").c_str()), 0);
+    const std::string shared = snapshot + "/" + fs::path(j.out).filename().string();
+    const std::string before = ReadAll(shared);
+    const std::string task = ReadAll(j.Task());
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(j.Task()));
+    p.Answer(Answer::OK);
+    std::string d;
+    EXPECT_EQ(again.Assemble(d), 1);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+    EXPECT_EQ(p.boxes[0].text,
+              "The unfinished task cannot be resumed: " + j.out +
+                  " has another name as well (a hard link, as snapshot backups make), so "
+                  "writing into it would change the file under that name too. The task has "
+                  "been kept as it was; to resume it, first replace the file with a copy of "
+                  "itself.");
+    EXPECT_TRUE(ReadAll(shared) == before);
+    EXPECT_EQ(ReadAll(j.Task()), task);
+    // Replaced with a copy of itself, the output resumes to the whole file.
+    const std::string copy = ReadAll(j.out);
+    fs::remove(j.out);
+    j.other.Write("copy", copy);
+    fs::rename(j.other.File("copy"), j.out);
+    ActiveAssembler last;
+    ASSERT_TRUE(last.SetResumeInfo(j.Task()));
+    ASSERT_EQ(last.Assemble(d), 0);
+    EXPECT_TRUE(ReadAll(last.BigFile) == j.data);
+    EXPECT_TRUE(ReadAll(shared) == before);
+    if (kind == Kind::Packed) TempManager::Instance().RemoveTempFile("AssEncArchive", true);
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResumeChecks, AResumeOfEachKind,
+                         ::testing::Values(Kind::Own, Kind::Bare, Kind::Packed),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return KindName(info.param);
+                         });
 
 }  // namespace
 }  // namespace kb

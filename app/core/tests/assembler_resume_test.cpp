@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <ostream>
 #include <random>
 
 #include "app/core/active_assembler.h"
@@ -15,8 +16,11 @@
 #include "app/core/paths.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/fake_disks.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 #include "platform/twlib.h"
@@ -24,21 +28,14 @@
 namespace kb {
 namespace {
 
+using testing::JoinAndStop;
 using testing::LeBytes;
+using testing::RandomString;
 using testing::ReadAll;
 using testing::ScriptedAssemblerListener;
 using testing::ScriptedPrompter;
+using testing::SlotOpen;
 using testing::TempFolder;
-
-std::string Random(size_t n, uint32_t seed = 5) {
-    auto v = testing::RandomBytes(n, seed);
-    return std::string(v.begin(), v.end());
-}
-
-bool SlotOpen(int16_t slot) {
-    int64_t pos = 0;
-    return platform::bigfileGetPos(slot, pos) == 0;
-}
 
 struct JoinFolders {
     TempFolder src, dest, tasks;
@@ -84,7 +81,7 @@ TEST(AssemblerResume, StoppedAtRandomChunksAndResumedByNewObjects) {
     for (int round = 0; round < 12; ++round) {
         JoinFolders s;
         const bool raw = round % 2 == 1;
-        const std::string data = Random(7000 + round * 37, round + 1);
+        const std::string data = RandomString(7000 + round * 37, round + 1);
         const int32_t segment = std::vector<int32_t>{256, 1000, 333}[round % 3];
         std::vector<std::string> pieces;
         if (raw) {
@@ -116,7 +113,7 @@ TEST(AssemblerResume, ASetWithALongNameJoinsAndResumesUnderAShorterUnfinishedNam
         SCOPED_TRACE(length);
         JoinFolders s;
         const std::string name = std::string(length - 4, 'r') + ".pdf";
-        const std::string data = Random(6000, static_cast<uint32_t>(length));
+        const std::string data = RandomString(6000, static_cast<uint32_t>(length));
         testing::Format4Options o;
         o.name = name;
         o.firstData = 1500;
@@ -145,7 +142,8 @@ TEST(AssemblerResume, ASetWithALongNameJoinsAndResumesUnderAShorterUnfinishedNam
 TEST(AssemblerResume, CancelWithoutATaskNameDeletesTheOutput) {
     ScriptedPrompter p;
     JoinFolders s;
-    auto pieces = testing::WriteFormat4Series(s.src, Random(4000), {}, testing::Dotted3("data"));
+    auto pieces =
+        testing::WriteFormat4Series(s.src, RandomString(4000, 5), {}, testing::Dotted3("data"));
     ScriptedAssemblerListener ev;
     ev.cancelAtInterval = 3;
     ActiveAssembler a;
@@ -164,7 +162,7 @@ TEST(AssemblerResume, APackedSetResumedGoesOnInTheTemporaryArchiveItRegistersAga
     ScriptedPrompter p;
     JoinFolders s;
     testing::ScopedEnv tmp("TMPDIR", s.tasks.Path());
-    const std::string data = Random(3000);
+    const std::string data = RandomString(3000, 5);
     testing::Format4Options o;
     o.compression = 2;
     o.encryption = 9;
@@ -210,7 +208,7 @@ TEST(AssemblerResume, StoppedAtDiskRequestsAndResumed) {
     disks.kind = platform::DriveKind::Removable;
     JoinFolders s;
     TempFolder shelf;
-    const std::string data = Random(5300, 9);
+    const std::string data = RandomString(5300, 9);
     testing::Format4Options o;
     o.data = 2000;
     o.firstData = 2000;
@@ -254,7 +252,7 @@ TEST(AssemblerResume, ABareSetStoppedAtADiskRequestCopiesAllOfTheNextPiece) {
     disks.kind = platform::DriveKind::Removable;
     JoinFolders s;
     TempFolder shelf;
-    const std::string data = Random(5000, 4);
+    const std::string data = RandomString(5000, 4);
     auto pieces = testing::WriteRawSeries(shelf, data, 2000, testing::Dotted3("Side.B"));
     s.src.Write("Side.B.001", ReadAll(pieces[0]));
     const std::string output = s.dest.Write("Side.B", data.substr(0, 2000));
@@ -282,7 +280,7 @@ TEST(AssemblerResume, BareSetResumedAfterAnEncipheredJoinIsNotTakenForATemporary
     JoinFolders s;
     TempFolder tmp;
     testing::ScopedEnv env("TMPDIR", tmp.Path());
-    const std::string data = Random(3000);
+    const std::string data = RandomString(3000, 5);
     testing::Format4Options o;
     o.encryption = 3;
     o.name = "enc.bin";
@@ -298,17 +296,7 @@ TEST(AssemblerResume, BareSetResumedAfterAnEncipheredJoinIsNotTakenForATemporary
     ASSERT_EQ(a.Assemble(d), 0);
     const std::string archive = a.BigFile;
 
-    {
-        ActiveAssembler b;
-        ScriptedAssemblerListener stop;
-        stop.cancelAtInterval = 2;
-        stop.saveAs = s.task();
-        b.SetListener(&stop);
-        b.SetFileToAssemble(bare[0]);
-        b.SetDestinationFolder(s.dest.Path());
-        b.SegmentSize = 400;
-        ASSERT_EQ(b.Assemble(d), 1);
-    }
+    JoinAndStop(bare[0], s.dest.Path(), s.task(), 400, 2);
     ev.cancelAtInterval = 0;
     ASSERT_TRUE(a.SetResumeInfo(s.task()));
     ASSERT_EQ(a.Assemble(d), 0);
@@ -358,8 +346,9 @@ TEST(AssemblerTaskFile, SavedTasksReadBackBitForBit) {
     o.compression = 2;
     TempFolder tmp;
     testing::ScopedEnv env("TMPDIR", tmp.Path());
-    auto pieces = testing::WriteFormat4Series(
-        s.src, Random(5000), o, [](int32_t i) { return "Report - " + std::to_string(i) + ".frg"; });
+    auto pieces = testing::WriteFormat4Series(s.src, RandomString(5000, 5), o, [](int32_t i) {
+        return "Report - " + std::to_string(i) + ".frg";
+    });
     ScriptedAssemblerListener ev;
     ev.cancelAtInterval = 5;
     ev.saveAs = s.task();
@@ -473,7 +462,8 @@ TEST(AssemblerTaskFile, AnOlderSetStoppedAtADiskRequestSavesCodeTen) {
     disks.kind = platform::DriveKind::Removable;
     JoinFolders s;
     TempFolder shelf;
-    auto pieces = testing::WriteLegacySeries(shelf, Random(2500), {}, testing::Dotted3("old"));
+    auto pieces =
+        testing::WriteLegacySeries(shelf, RandomString(2500, 5), {}, testing::Dotted3("old"));
     s.src.Write("old.001", ReadAll(pieces[0]));
     ScriptedAssemblerListener ev;
     ev.onDisk = [&](int32_t, bool& cancel, std::string& save) {
@@ -514,7 +504,7 @@ TEST(AssemblerResume, CancelOnAPiecesLastChunkTakesEffectInTheNextPiece) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.cancelAt << (c.nextMissing ? ", piece 2 missing" : ""));
         JoinFolders s;
-        const std::string data = Random(2100, 9);  // pieces of 1000, 1000 and 100 bytes
+        const std::string data = RandomString(2100, 9);  // pieces of 1000, 1000 and 100 bytes
         testing::Format4Options o;
         const auto pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
         const std::string second = ReadAll(pieces[1]);
@@ -556,100 +546,86 @@ TEST(AssemblerResume, CancelOnAPiecesLastChunkTakesEffectInTheNextPiece) {
 namespace kb {
 namespace {
 
-// Stops a join of `first` with a task after three chunks; returns the output it left.
-std::string StopWithTask(JoinFolders& s, const std::string& first) {
-    ScriptedAssemblerListener ev;
-    ev.cancelAtInterval = 3;
-    ev.saveAs = s.task();
-    ActiveAssembler a;
-    a.SetListener(&ev);
-    a.SetFileToAssemble(first);
-    a.SetDestinationFolder(s.dest.Path());
-    a.SegmentSize = 700;
-    std::string d = s.dest.Path();
-    EXPECT_EQ(a.Assemble(d), 1);
-    return a.BigFile;
-}
+namespace fs = std::filesystem;
+
+// A change made to a stopped join's output behind its task's back.
+struct OutputChange {
+    const char* what;
+    bool raw;
+    std::function<void(const std::string&)> change;
+    const char* problem;  // nullptr: resumes
+};
+
+void PrintTo(const OutputChange& c, std::ostream* out) { *out << c.what; }
+
+const OutputChange kOutputChanges[] = {
+    {"longer, own format", false,
+     [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
+    {"longer, bare", true,
+     [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
+    {"shorter", false, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) - 1); },
+     " is shorter than the task expects."},
+    {"missing", true, [](const std::string& o) { fs::remove(o); }, " is missing."},
+};
 
 // A resume killed part way leaves the output longer than its task says (cut back), and an
 // output changed behind the task's back may be shorter or gone (refused, task untouched).
-TEST(AssemblerResume, AResumeFirstMakesTheOutputMatchItsTask) {
-    namespace fs = std::filesystem;
-    struct Case {
-        const char* what;
-        bool raw;
-        std::function<void(const std::string&)> change;
-        const char* problem;  // nullptr: resumes
-    };
-    const std::vector<Case> cases = {
-        {"longer, own format", false, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
-        {"longer, bare", true, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) + 4567); }, nullptr},
-        {"shorter", false, [](const std::string& o) { fs::resize_file(o, fs::file_size(o) - 1); },
-         " is shorter than the task expects."},
-        {"missing", true, [](const std::string& o) { fs::remove(o); }, " is missing."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        JoinFolders s;
-        const std::string data = Random(7000, 9);
-        std::vector<std::string> pieces;
-        if (c.raw) {
-            pieces = testing::WriteRawSeries(s.src, data, 2500, testing::Dotted3("clip.bin"));
-        } else {
-            testing::Format4Options o;
-            o.firstData = 1500;
-            o.data = 2500;
-            pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
-        }
-        // Stopped in piece 2, so that both earlier and current pieces count.
-        ScriptedAssemblerListener ev;
-        ev.cancelAtInterval = 5;
-        ev.saveAs = s.task();
-        ActiveAssembler first;
-        first.SetListener(&ev);
-        first.SetFileToAssemble(pieces[0]);
-        first.SetDestinationFolder(s.dest.Path());
-        first.SegmentSize = 700;
-        std::string d = s.dest.Path();
-        ASSERT_EQ(first.Assemble(d), 1);
-        const std::string out = first.BigFile;
-        ASSERT_EQ(fs::path(out).extension(), ".part");
-        const std::string task = ReadAll(s.task());
-        c.change(out);
-        const bool existed = fs::exists(out);
-        const auto size = existed ? fs::file_size(out) : 0;
+class AResumeFirst : public ::testing::TestWithParam<OutputChange> {};
 
-        if (c.problem) p.Answer(Answer::OK);
-        ActiveAssembler again;
-        ASSERT_TRUE(again.SetResumeInfo(s.task()));
-        d.clear();
-        if (!c.problem) {
-            EXPECT_EQ(again.Assemble(d), 0);
-            EXPECT_EQ(ReadAll(again.BigFile), data);
-            EXPECT_TRUE(p.boxes.empty());
-            continue;
-        }
-        EXPECT_EQ(again.Assemble(d), 1);
-        ASSERT_EQ(p.boxes.size(), 1u);
-        EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-        EXPECT_EQ(p.boxes[0].text, "The unfinished task no longer matches its files: " + out + c.problem);
-        EXPECT_EQ(fs::exists(out), existed);
-        if (existed) {
-            EXPECT_EQ(fs::file_size(out), size);
-        }
-        EXPECT_EQ(ReadAll(s.task()), task);
-        EXPECT_FALSE(again.ResumePending());
+TEST_P(AResumeFirst, MakesTheOutputMatchItsTask) {
+    const OutputChange& c = GetParam();
+    ScriptedPrompter p;
+    JoinFolders s;
+    const std::string data = RandomString(7000, 9);
+    std::vector<std::string> pieces;
+    if (c.raw) {
+        pieces = testing::WriteRawSeries(s.src, data, 2500, testing::Dotted3("clip.bin"));
+    } else {
+        testing::Format4Options o;
+        o.firstData = 1500;
+        o.data = 2500;
+        pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
     }
+    // Stopped in piece 2, so that both earlier and current pieces count.
+    const std::string out = JoinAndStop(pieces[0], s.dest.Path(), s.task(), 700, 5);
+    ASSERT_EQ(fs::path(out).extension(), ".part");
+    const std::string task = ReadAll(s.task());
+    c.change(out);
+    const bool existed = fs::exists(out);
+    const auto size = existed ? fs::file_size(out) : 0;
+
+    if (c.problem) p.Answer(Answer::OK);
+    ActiveAssembler again;
+    ASSERT_TRUE(again.SetResumeInfo(s.task()));
+    std::string d;
+    if (!c.problem) {
+        EXPECT_EQ(again.Assemble(d), 0);
+        EXPECT_EQ(ReadAll(again.BigFile), data);
+        EXPECT_TRUE(p.boxes.empty());
+        return;
+    }
+    EXPECT_EQ(again.Assemble(d), 1);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to resume");
+    EXPECT_EQ(p.boxes[0].text, "The unfinished task no longer matches its files: " + out + c.problem);
+    EXPECT_EQ(fs::exists(out), existed);
+    if (existed) {
+        EXPECT_EQ(fs::file_size(out), size);
+    }
+    EXPECT_EQ(ReadAll(s.task()), task);
+    EXPECT_FALSE(again.ResumePending());
 }
+
+INSTANTIATE_TEST_SUITE_P(AssemblerResume, AResumeFirst, ::testing::ValuesIn(kOutputChanges),
+                         testing::RowNamed());
 
 // Tasks saved before unfinished names point at the final name; they resume where they are.
 TEST(AssemblerResume, ATaskSavedWithTheFinalNameStillResumes) {
     ScriptedPrompter p;
     JoinFolders s;
-    const std::string data = Random(5000, 3);
+    const std::string data = RandomString(5000, 3);
     auto pieces = testing::WriteFormat4Series(s.src, data, {}, testing::Dotted3("data"));
-    const std::string part = StopWithTask(s, pieces[0]);
+    const std::string part = JoinAndStop(pieces[0], s.dest.Path(), s.task(), 700, 3);
     const std::string out = s.dest.File("data.bin");
     std::filesystem::rename(part, out);
     AssemblerTaskRecord t;
@@ -678,9 +654,9 @@ TEST(AssemblerResume, AFileThatTookTheFinalNameMeanwhileIsAskedAbout) {
     for (Answer answer : {Answer::No, Answer::Yes}) {
         ScriptedPrompter p;
         JoinFolders s;
-        const std::string data = Random(5000, 4);
+        const std::string data = RandomString(5000, 4);
         auto pieces = testing::WriteFormat4Series(s.src, data, {}, testing::Dotted3("data"));
-        const std::string part = StopWithTask(s, pieces[0]);
+        const std::string part = JoinAndStop(pieces[0], s.dest.Path(), s.task(), 700, 3);
         const std::string out = s.dest.Write("data.bin", "mine");
         p.Answer(answer);
         if (answer == Answer::No) p.Answer(Answer::OK);

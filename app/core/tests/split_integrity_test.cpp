@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "app/core/active_splitter.h"
 #include "app/core/kb_error.h"
 #include "app/core/testing/fake_disks.h"
 #include "app/core/testing/faulty_io.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
 #include "split_fixtures.h"
@@ -56,38 +58,47 @@ protected:
     }
 };
 
-TEST_F(SplitIntegrityTest, AWriteFailureConfirmedAsAStopRemovesTheUnfinishedPiece) {
-    struct Case {
-        const char* what;
-        int32_t format;
-        int piece;
-        int64_t from, to;
-        int passes;
-        Names left;
-    } cases[] = {
-        {"bare piece, disk full in its data", aftRaw, 2, 5000, INT64_MAX, 0, {"movie.001"}},
-        {"own header of piece 1", aftTarnwolde, 1, 10, 11, 0, {}},
-        {"own record of piece 2", aftTarnwolde, 2, 5, 6, 1, {"movie.001"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        p.Answer(Answer::Cancel).Answer(Answer::Yes);
-        ActiveSplitter s;
-        Configure(s, c.what, c.format);
-        {
-            FaultyIo full(FaultyIo::Kind::Write, Piece(c.what, c.piece), c.from, c.to, c.passes);
-            EXPECT_EQ(s.Split(), 1);
-            EXPECT_GE(FaultyIo::Failures(), 1);
-        }
-        EXPECT_EQ(FilesIn(dir.File(c.what)), c.left);
-        ASSERT_EQ(p.boxes.size(), 2u);
-        EXPECT_EQ(p.boxes[0].title, "Problem writing data");
-        if (c.format != aftTarnwolde) continue;
-        for (const auto& piece : ReadSeries(s, 1, static_cast<int32_t>(c.left.size())))
-            EXPECT_EQ(piece.record.crc, ZlibCrc(piece.data));
+struct WriteFailureCase {
+    const char* what;
+    int32_t format;
+    int piece;
+    int64_t from, to;
+    int passes;
+    Names left;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.what; }
+
+const WriteFailureCase kWriteFailureCases[] = {
+    {"bare piece, disk full in its data", aftRaw, 2, 5000, INT64_MAX, 0, {"movie.001"}},
+    {"own header of piece 1", aftTarnwolde, 1, 10, 11, 0, {}},
+    {"own record of piece 2", aftTarnwolde, 2, 5, 6, 1, {"movie.001"}},
+};
+
+class AWriteFailureConfirmedAsAStop : public SplitIntegrityTest,
+                                      public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(AWriteFailureConfirmedAsAStop, RemovesTheUnfinishedPiece) {
+    const WriteFailureCase& c = GetParam();
+    ScriptedPrompter p;
+    p.Answer(Answer::Cancel).Answer(Answer::Yes);
+    ActiveSplitter s;
+    Configure(s, c.what, c.format);
+    {
+        FaultyIo full(FaultyIo::Kind::Write, Piece(c.what, c.piece), c.from, c.to, c.passes);
+        EXPECT_EQ(s.Split(), 1);
+        EXPECT_GE(FaultyIo::Failures(), 1);
     }
+    EXPECT_EQ(FilesIn(dir.File(c.what)), c.left);
+    ASSERT_EQ(p.boxes.size(), 2u);
+    EXPECT_EQ(p.boxes[0].title, "Problem writing data");
+    if (c.format != aftTarnwolde) return;
+    for (const auto& piece : ReadSeries(s, 1, static_cast<int32_t>(c.left.size())))
+        EXPECT_EQ(piece.record.crc, ZlibCrc(piece.data));
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitIntegrityTest, AWriteFailureConfirmedAsAStop,
+                         ::testing::ValuesIn(kWriteFailureCases), testing::RowNamed());
 
 TEST_F(SplitIntegrityTest, ATaskFileThatCannotBeWrittenIsFatalAndTheUnfinishedPieceGoes) {
     ScriptedPrompter p;
@@ -135,44 +146,53 @@ TEST_F(SplitIntegrityTest, AReadErrorInMidStreamStopsAndRemovesTheIncompletePiec
     }
 }
 
-TEST_F(SplitIntegrityTest, APieceLeftFromAnEarlierSplitAfterTheLastIsPointedOut) {
-    struct Case {
-        const char* what;
-        int32_t format;
-        bool range;  // pieces 1 and 2 only
-        bool warned;
-    } cases[] = {
-        {"bare", aftRaw, false, true},
-        {"bare, range short of the last piece", aftRaw, true, false},
-        {"own format, which counts its pieces", aftTarnwolde, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPrompter p;
-        if (c.warned) p.Answer(Answer::OK);
-        ActiveSplitter s;
-        Configure(s, c.what, c.format);
-        const int32_t count = s.FragsNeeded();
-        const std::string stale = dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 1), "old");
-        dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 2), "older");
-        if (c.range) {
-            s.FragUseRange = true;
-            s.FragFirst = 1;
-            s.FragLast = 2;
-        }
-        EXPECT_EQ(s.Split(), 1);
-        EXPECT_EQ(ReadAll(stale), "old");  // never deleted unasked
-        ASSERT_EQ(p.boxes.size(), c.warned ? 1u : 0u);
-        if (!c.warned) continue;
-        EXPECT_EQ(p.boxes[0].title, "Fragment left from an earlier split");
-        EXPECT_EQ(p.boxes[0].style, mb::OKOnly | mb::Exclamation);
-        EXPECT_EQ(p.boxes[0].text,
-                  "The destination folder also holds " + stale +
-                      ", which is named as the next fragment of this series but is not part of "
-                      "it (it may be left from an earlier split). Assembling the series would "
-                      "take it in: please move or delete it before the fragments are assembled.");
+struct LeftPieceCase {
+    const char* what;
+    int32_t format;
+    bool range;  // pieces 1 and 2 only
+    bool warned;
+};
+
+void PrintTo(const LeftPieceCase& c, std::ostream* out) { *out << c.what; }
+
+const LeftPieceCase kLeftPieceCases[] = {
+    {"bare", aftRaw, false, true},
+    {"bare, range short of the last piece", aftRaw, true, false},
+    {"own format, which counts its pieces", aftTarnwolde, false, false},
+};
+
+class APieceLeftFromAnEarlierSplit : public SplitIntegrityTest,
+                                     public ::testing::WithParamInterface<LeftPieceCase> {};
+
+TEST_P(APieceLeftFromAnEarlierSplit, AfterTheLastIsPointedOut) {
+    const LeftPieceCase& c = GetParam();
+    ScriptedPrompter p;
+    if (c.warned) p.Answer(Answer::OK);
+    ActiveSplitter s;
+    Configure(s, c.what, c.format);
+    const int32_t count = s.FragsNeeded();
+    const std::string stale = dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 1), "old");
+    dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 2), "older");
+    if (c.range) {
+        s.FragUseRange = true;
+        s.FragFirst = 1;
+        s.FragLast = 2;
     }
+    EXPECT_EQ(s.Split(), 1);
+    EXPECT_EQ(ReadAll(stale), "old");  // never deleted unasked
+    ASSERT_EQ(p.boxes.size(), c.warned ? 1u : 0u);
+    if (!c.warned) return;
+    EXPECT_EQ(p.boxes[0].title, "Fragment left from an earlier split");
+    EXPECT_EQ(p.boxes[0].style, mb::OKOnly | mb::Exclamation);
+    EXPECT_EQ(p.boxes[0].text,
+              "The destination folder also holds " + stale +
+                  ", which is named as the next fragment of this series but is not part of "
+                  "it (it may be left from an earlier split). Assembling the series would "
+                  "take it in: please move or delete it before the fragments are assembled.");
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitIntegrityTest, APieceLeftFromAnEarlierSplit,
+                         ::testing::ValuesIn(kLeftPieceCases), testing::RowNamed());
 
 TEST_F(SplitIntegrityTest, FilesUnderThePieceNamesAreReplacedOnlyAfterOneYes) {
     // Four bare pieces; "old" files stand under some of their names (or beyond the range).

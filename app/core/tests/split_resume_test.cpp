@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 
 #include "app/core/active_splitter.h"
 #include "app/core/kb_error.h"
 #include "app/core/task_lock.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/faulty_io.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "split_fixtures.h"
 #include "split_resume_fixture.h"
 
@@ -24,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BytesIn;
+using testing::FlipByte;
 using testing::FolderBytes;
 using testing::ReadAll;
 using testing::Recorder;
@@ -39,77 +43,80 @@ void Append(const std::string& path, const std::string& bytes) {
     std::fclose(f);
 }
 
-void FlipByte(const std::string& path, int64_t at) {
-    std::string all = ReadAll(path);
-    all[static_cast<size_t>(at)] = static_cast<char>(~all[static_cast<size_t>(at)]);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(all.data(), 1, all.size(), f);
-    std::fclose(f);
-}
+// The files a change may touch: the source, the task file and the pieces' folder.
+struct Where {
+    std::string source, task, folder;
+};
 
-TEST_F(SplitResumeTest, ASourceOrPieceChangedSinceTheTaskWasSavedIsRefusedBeforeAnythingIsWritten) {
-    struct Case {
-        const char* what;
-        int32_t format;
-        int savedAt;  // 3: inside piece 1, 10: inside piece 2
-        std::function<void(const std::string& folder)> change;
-        bool refused;
-        bool pieceChanged;  // the box names piece 2 rather than the source
-    };
+// A change made to the source or the pieces after a split was saved as a task.
+struct ChangeCase {
+    const char* what;
+    int32_t format;
+    int savedAt;  // 3: inside piece 1, 10: inside piece 2
+    std::function<void(const Where& w)> change;
+    bool refused;
+    bool pieceChanged;  // the box names piece 2 rather than the source
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.what; }
+
+const ChangeCase kChangeCases[] = {
+    {"own format, source grown by 2 MB", aftTarnwolde, 10,
+     [](const Where& w) { Append(w.source, std::string(2 << 20, 'g')); }, true, false},
+    {"own format, source one byte shorter, resumed in piece 1", aftTarnwolde, 3,
+     [](const Where& w) { fs::resize_file(w.source, 99999); }, true, false},
+    {"own format, a byte of the piece in progress edited", aftTarnwolde, 10,
+     [](const Where& w) { FlipByte(w.source, 29897 + 100); }, true, false},
+    {"bare, a byte of the piece in progress edited", aftRaw, 10,
+     [](const Where& w) { FlipByte(w.source, 30000 + 8191); }, true, false},
+    {"bare, the first byte of piece 1 in progress edited", aftRaw, 3,
+     [](const Where& w) { FlipByte(w.source, 0); }, true, false},
+    {"own format, the piece in progress holds other bytes", aftTarnwolde, 10,
+     [](const Where& w) { FlipByte(w.folder + "/data.002", 12 + 5); }, true, true},
+    // The saved range reached the last piece: pieces stopping short of the source's end
+    // would join into neither version.
+    {"bare, source grown past its last piece since", aftRaw, 10,
+     [](const Where& w) {
+         Append(w.source, std::string(40000, 'g'));
+         fs::last_write_time(w.source, fs::last_write_time(w.task) + std::chrono::seconds(1));
+     }, true, false},
+    {"bare, source ending before the saved range does", aftRaw, 3,
+     [](const Where& w) { fs::resize_file(w.source, 50000); }, true, false},
+    // What the task has not read yet may change: the series is then all of the new file.
+    {"bare, source grown at its end", aftRaw, 10,
+     [](const Where& w) { Append(w.source, std::string(5000, 'g')); }, false, false},
+    {"own format, a byte after the saved position edited", aftTarnwolde, 10,
+     [](const Where& w) { FlipByte(w.source, 90000); }, false, false},
+};
+
+class ASourceOrPieceChanged : public SplitResumeTest,
+                              public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ASourceOrPieceChanged, SinceTheTaskWasSavedIsRefusedBeforeAnythingIsWritten) {
+    const ChangeCase& c = GetParam();
     const std::string folder = dir.File("pieces");
-    const Case cases[] = {
-        {"own format, source grown by 2 MB", aftTarnwolde, 10,
-         [&](const std::string&) { Append(source, std::string(2 << 20, 'g')); }, true, false},
-        {"own format, source one byte shorter, resumed in piece 1", aftTarnwolde, 3,
-         [&](const std::string&) { fs::resize_file(source, 99999); }, true, false},
-        {"own format, a byte of the piece in progress edited", aftTarnwolde, 10,
-         [&](const std::string&) { FlipByte(source, 29897 + 100); }, true, false},
-        {"bare, a byte of the piece in progress edited", aftRaw, 10,
-         [&](const std::string&) { FlipByte(source, 30000 + 8191); }, true, false},
-        {"bare, the first byte of piece 1 in progress edited", aftRaw, 3,
-         [&](const std::string&) { FlipByte(source, 0); }, true, false},
-        {"own format, the piece in progress holds other bytes", aftTarnwolde, 10,
-         [&](const std::string& f) { FlipByte(f + "/data.002", 12 + 5); }, true, true},
-        // The saved range reached the last piece: pieces stopping short of the source's end
-        // would join into neither version.
-        {"bare, source grown past its last piece since", aftRaw, 10,
-         [&](const std::string&) {
-             Append(source, std::string(40000, 'g'));
-             fs::last_write_time(source, fs::last_write_time(task) + std::chrono::seconds(1));
-         }, true, false},
-        {"bare, source ending before the saved range does", aftRaw, 3,
-         [&](const std::string&) { fs::resize_file(source, 50000); }, true, false},
-        // What the task has not read yet may change: the series is then all of the new file.
-        {"bare, source grown at its end", aftRaw, 10,
-         [&](const std::string&) { Append(source, std::string(5000, 'g')); }, false, false},
-        {"own format, a byte after the saved position edited", aftTarnwolde, 10,
-         [&](const std::string&) { FlipByte(source, 90000); }, false, false},
-    };
-    const std::string original = ReadAll(source);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            ScriptedPrompter quiet;
-            SaveTaskAt("pieces", c.format, c.savedAt);
-        }
-        c.change(folder);
-        const FolderBytes before = BytesIn(folder);
-        const std::string saved = ReadAll(task);
-        if (c.refused) {
-            testing::ExpectResumeRefused(task, "The unfinished task no longer matches its files: " +
-                                                   (c.pieceChanged ? folder + "/data.002" : source) +
-                                                   " has changed since the task was saved.");
-            EXPECT_TRUE(BytesIn(folder) == before);
-            EXPECT_EQ(ReadAll(task), saved);
-        } else {
-            ScriptedPrompter p;
-            EXPECT_EQ(Resume(), 1);
-            EXPECT_TRUE(BytesIn(folder) == Uninterrupted(c.format));
-        }
-        fs::remove_all(folder);
-        dir.Write("data.bin", original);
+    {
+        ScriptedPrompter quiet;
+        SaveTaskAt("pieces", c.format, c.savedAt);
+    }
+    c.change({source, task, folder});
+    const FolderBytes before = BytesIn(folder);
+    const std::string saved = ReadAll(task);
+    if (c.refused) {
+        testing::ExpectResumeRefused(task, "The unfinished task no longer matches its files: " +
+                                               (c.pieceChanged ? folder + "/data.002" : source) +
+                                               " has changed since the task was saved.");
+        EXPECT_TRUE(BytesIn(folder) == before);
+        EXPECT_EQ(ReadAll(task), saved);
+    } else {
+        ScriptedPrompter p;
+        EXPECT_EQ(Resume(), 1);
+        EXPECT_TRUE(BytesIn(folder) == Uninterrupted(c.format));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitResumeTest, ASourceOrPieceChanged, ::testing::ValuesIn(kChangeCases),
+                         testing::RowNamed());
 
 TEST_F(SplitResumeTest, FilesUnderTheNamesStillToComeAreReplacedOnlyAfterAYes) {
     ScriptedPrompter p;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "app/core/active_splitter.h"
 #include "app/core/paths.h"
@@ -12,8 +13,10 @@
 #include "platform/twlib.h"
 #include "app/core/temp_manager.h"
 #include "app/core/testing/fake_disks.h"
+#include "app/core/testing/row_name.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "split_fixtures.h"
 
 namespace kb {
@@ -24,6 +27,7 @@ using testing::FilesIn;
 using testing::ReadAll;
 using testing::Recorder;
 using testing::ScriptedPrompter;
+using testing::SlotOpen;
 using testing::Str;
 using testing::TempFolder;
 
@@ -135,59 +139,70 @@ TEST_F(SplitTaskTest, CancelInsideAPieceSavesARecordAndResumingGivesTheSamePiece
     }
 }
 
-TEST_F(SplitTaskTest, APieceBegunByTheTaskIsCutBackWhenLongerAndRefusedWhenShorterOrMissing) {
-    enum class Change { Longer, Shorter, Missing };
-    struct Case {
-        const char* what;
-        int32_t format;
-        int cancelAt;  // the chunk: 3 is inside piece 1, 10 inside piece 2
-        Change change;
-    } cases[] = {
-        {"bare piece 2 left longer by a resume stopped part way", aftRaw, 10, Change::Longer},
-        {"own piece 1, after its headers, left longer", aftTarnwolde, 3, Change::Longer},
-        {"own piece 2 one byte short", aftTarnwolde, 10, Change::Shorter},
-        {"bare piece 2 cut short", aftRaw, 10, Change::Shorter},
-        {"bare piece 2 gone", aftRaw, 10, Change::Missing},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto reference = Uninterrupted(c.format);
-        std::filesystem::remove_all(dir.File("whole"));
-        ScriptedPrompter p;
-        const std::string task = dir.File(std::string(c.what) + ".uft");
-        std::string piece;
-        {
-            ActiveSplitter s;
-            Recorder r;
-            Configure(s, c.what, c.format);
-            r.cancelAtInterval = c.cancelAt;
-            r.saveTo = task;
-            s.SetListener(&r);
-            ASSERT_EQ(s.Split(), -1);
-            piece = testing::PieceName(s, c.cancelAt == 3 ? 1 : 2);
-        }
-        const std::string saved = ReadAll(task);
-        const auto length = std::filesystem::file_size(piece);
-        if (c.change == Change::Longer) {
-            // What the stopped resume had written beyond the saved position.
-            std::filesystem::resize_file(piece, length + 6000);
-            EXPECT_EQ(Resume(task), 1);
-            EXPECT_TRUE(Pieces(c.what) == reference);
-            continue;
-        }
-        if (c.change == Change::Shorter) std::filesystem::resize_file(piece, length - 1);
-        else std::filesystem::remove(piece);
-        testing::ExpectResumeRefused(task, "The unfinished task no longer matches its files: " + piece +
-                                               (c.change == Change::Shorter ? " is shorter than the task expects."
-                                                                            : " is missing."));
-        // Nothing was resumed and the task is kept.
-        EXPECT_EQ(ReadAll(task), saved);
-        EXPECT_EQ(std::filesystem::exists(piece), c.change == Change::Shorter);
-        if (c.change == Change::Shorter) {
-            EXPECT_EQ(std::filesystem::file_size(piece), length - 1);
-        }
+enum class Change { Longer, Shorter, Missing };
+
+// A piece the task had begun, changed since the task was saved.
+struct BegunCase {
+    const char* what;
+    int32_t format;
+    int cancelAt;  // the chunk: 3 is inside piece 1, 10 inside piece 2
+    Change change;
+};
+
+void PrintTo(const BegunCase& c, std::ostream* out) { *out << c.what; }
+
+const BegunCase kBegunCases[] = {
+    {"bare piece 2 left longer by a resume stopped part way", aftRaw, 10, Change::Longer},
+    {"own piece 1, after its headers, left longer", aftTarnwolde, 3, Change::Longer},
+    {"own piece 2 one byte short", aftTarnwolde, 10, Change::Shorter},
+    {"bare piece 2 cut short", aftRaw, 10, Change::Shorter},
+    {"bare piece 2 gone", aftRaw, 10, Change::Missing},
+};
+
+class APieceBegunByTheTask : public SplitTaskTest,
+                             public ::testing::WithParamInterface<BegunCase> {};
+
+TEST_P(APieceBegunByTheTask, IsCutBackWhenLongerAndRefusedWhenShorterOrMissing) {
+    const BegunCase& c = GetParam();
+    const auto reference = Uninterrupted(c.format);
+    std::filesystem::remove_all(dir.File("whole"));
+    ScriptedPrompter p;
+    const std::string task = dir.File(std::string(c.what) + ".uft");
+    std::string piece;
+    {
+        ActiveSplitter s;
+        Recorder r;
+        Configure(s, c.what, c.format);
+        r.cancelAtInterval = c.cancelAt;
+        r.saveTo = task;
+        s.SetListener(&r);
+        ASSERT_EQ(s.Split(), -1);
+        piece = testing::PieceName(s, c.cancelAt == 3 ? 1 : 2);
+    }
+    const std::string saved = ReadAll(task);
+    const auto length = std::filesystem::file_size(piece);
+    if (c.change == Change::Longer) {
+        // What the stopped resume had written beyond the saved position.
+        std::filesystem::resize_file(piece, length + 6000);
+        EXPECT_EQ(Resume(task), 1);
+        EXPECT_TRUE(Pieces(c.what) == reference);
+        return;
+    }
+    if (c.change == Change::Shorter) std::filesystem::resize_file(piece, length - 1);
+    else std::filesystem::remove(piece);
+    testing::ExpectResumeRefused(task, "The unfinished task no longer matches its files: " + piece +
+                                           (c.change == Change::Shorter ? " is shorter than the task expects."
+                                                                        : " is missing."));
+    // Nothing was resumed and the task is kept.
+    EXPECT_EQ(ReadAll(task), saved);
+    EXPECT_EQ(std::filesystem::exists(piece), c.change == Change::Shorter);
+    if (c.change == Change::Shorter) {
+        EXPECT_EQ(std::filesystem::file_size(piece), length - 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitTaskTest, APieceBegunByTheTask, ::testing::ValuesIn(kBegunCases),
+                         testing::RowNamed());
 
 // The task file is the user's file like any other they make: not one for the owner alone, as
 // the temporary file it is written in first is made.
@@ -325,8 +340,7 @@ TEST_F(SplitTaskTest, AFileThatFailsToLoadLeavesTheObjectAsItWas) {
             EXPECT_EQ(e.Number(), number) << e.Description();
         }
         EXPECT_FALSE(s.ResumePending());
-        int64_t pos = 0;
-        EXPECT_NE(platform::bigfileGetPos(1, pos), 0) << "the task file is still open";
+        EXPECT_FALSE(SlotOpen(1)) << "the task file is still open";
         EXPECT_EQ(s.FileFormat(), aftRaw);
         EXPECT_EQ(s.FilenameToStore, "mine");
         EXPECT_EQ(s.BigFile(), "");

@@ -11,6 +11,7 @@
 #include "app/core/testing/fake_disks.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/testing/test_bytes.h"
 #include "split_fixtures.h"
 
 namespace kb {
@@ -22,15 +23,11 @@ using testing::ReadAll;
 using testing::ReadSeries;
 using testing::Recorder;
 using testing::ScriptedPrompter;
+using testing::SlotOpen;
 using testing::SplitEvent;
 using testing::Str;
 using testing::TempFolder;
 using testing::ZlibCrc;
-
-bool SlotOpen(int16_t slot) {
-    int64_t pos = 0;
-    return platform::bigfileGetPos(slot, pos) == 0;
-}
 
 class SplitTest : public ::testing::Test {
 protected:

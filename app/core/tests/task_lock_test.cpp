@@ -20,6 +20,7 @@
 #include "app/core/task_lock.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/temp_folder.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 #include "split_fixtures.h"
@@ -104,17 +105,8 @@ protected:
         const auto pieces = testing::WriteFormat4Series(dir, std::string(v.begin(), v.end()), o,
                                                         testing::Dotted3("data"));
         fs::create_directories(dir.File("out"));
-        testing::ScriptedAssemblerListener ev;
-        ev.cancelAtInterval = 3;
-        ev.saveAs = dir.File("join.uft");
-        ActiveAssembler a;
-        a.SetListener(&ev);
-        a.SetFileToAssemble(pieces[0]);
-        a.SegmentSize = 400;
-        std::string d = dir.File("out");
-        a.SetDestinationFolder(d);
-        EXPECT_EQ(a.Assemble(d), 1);
-        return ev.saveAs;
+        testing::JoinAndStop(pieces[0], dir.File("out"), dir.File("join.uft"), 400, 3);
+        return dir.File("join.uft");
     }
     std::map<std::string, std::string> Files() {
         std::map<std::string, std::string> all;

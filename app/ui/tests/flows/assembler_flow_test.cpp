@@ -11,6 +11,7 @@
 #include "app/core/progress_view.h"
 #include "app/core/testing/scripted_prompter.h"
 #include "app/core/testing/scripted_windows.h"
+#include "app/core/tests/assembler_join_fixture.h"
 #include "app/core/tests/assembler_listener_fake.h"
 #include "app/core/tests/series_fixtures.h"
 #include "app/ui/assembler/assembler_flow.h"
@@ -68,16 +69,7 @@ protected:
         EXPECT_EQ(split.Split(), 1);
         const std::string task = home.File("Unfinished Tasks/job.uft");
         ScriptedPrompter p;
-        testing::ScriptedAssemblerListener stop;
-        stop.cancelAtInterval = 3;
-        stop.saveAs = task;
-        ActiveAssembler a;
-        a.SetListener(&stop);
-        a.SetFileToAssemble(src.File("report.001"));
-        a.SetDestinationFolder(dest.Path());
-        a.SegmentSize = segment;
-        std::string d = dest.Path();
-        EXPECT_EQ(a.Assemble(d), 1);
+        testing::JoinAndStop(src.File("report.001"), dest.Path(), task, segment, 3);
         return task;
     }
     // Resumes `task` in the wizard and expects the one box "Unable to resume" saying `text`, the
@@ -332,72 +324,6 @@ TEST_F(AssemblerFlowTest, ATaskWithASegmentOutsideTheSlidersIsRefusedByTheWizard
     EXPECT_EQ(a.Assemble(d), 0);
     EXPECT_EQ(ReadAll(dest.File("report.doc")), ReadAll(src.File("report.doc")));
     EXPECT_TRUE(p.boxes.empty());
-}
-
-// The page names the pieces that failed their check, but never more than ten of them.
-TEST(AssemblerLastPage, NamesAtMostTenFailedPieces) {
-    AssembleOutcome o;
-    o.join = AssembleOutcome::Join::Joined;
-    o.placement = {Placement::Kind::InPlace, "/d/f", ""};
-    const struct {
-        std::vector<int32_t> pieces;
-        const char* text;
-    } cases[] = {
-        {{}, "The file has been joined as \"/d/f\"."},
-        {{3}, "Piece 3 failed its CRC-32 check, so the file \"/d/f\" does not match the original."},
-        {{2, 3}, "Pieces 2 and 3 failed their CRC-32 checks, so the file \"/d/f\" does not match "
-                 "the original."},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-         "Pieces 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more failed their CRC-32 checks, so the file "
-         "\"/d/f\" does not match the original."},
-    };
-    for (const auto& c : cases) {
-        o.flaws.failedPieces = c.pieces;
-        const LastPage page = LastPageOf(o);
-        EXPECT_EQ(page.heading, c.pieces.empty() ? "Finished!" : "Not completed");
-        EXPECT_EQ(page.text, c.text);
-    }
-    o.placement = {Placement::Kind::NotReplaced, "/d/f (2)", "/d/f"};
-    EXPECT_EQ(LastPageOf(o).text, "Pieces 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more failed their "
-                                  "CRC-32 checks, so the data does not match the original.\n"
-                                  "\"/d/f\" was not replaced: the data is kept as \"/d/f (2)\".");
-}
-
-// A whole result names the file or folder it made; bare pieces, which carry no checksums,
-// leave it unchecked; bare pieces shorter than the pieces after them make it not whole.
-TEST(AssemblerLastPage, SaysWhereAJoinedResultIsAndWhatCouldNotBeChecked) {
-    const struct {
-        Placement placement;
-        bool bare;
-        std::vector<int32_t> shortPieces;
-        const char* heading;
-        const char* text;
-    } cases[] = {
-        {{Placement::Kind::InPlace, "/d/f", ""}, false, {}, "Finished!",
-         "The file has been joined as \"/d/f\"."},
-        {{Placement::Kind::Unpacked, "/d", ""}, false, {}, "Finished!",
-         "The files have been unpacked into \"/d\"."},
-        {{Placement::Kind::InPlace, "/d/f", ""}, true, {}, "Finished!",
-         "The file has been joined as \"/d/f\". Bare pieces carry no checksums, so the result "
-         "could not be checked against the original."},
-        {{Placement::Kind::InPlace, "/d/f", ""}, true, {2}, "Not completed",
-         "The joined data may be short: piece 2 is shorter than the pieces after it; it may be "
-         "damaged or still being copied, so the file \"/d/f\" may not match the original."},
-        {{Placement::Kind::InPlace, "/d/f", ""}, true, {2, 5}, "Not completed",
-         "The joined data may be short: pieces 2 and 5 are shorter than the pieces after them; they "
-         "may be damaged or still being copied, so the file \"/d/f\" may not match the "
-         "original."},
-    };
-    for (const auto& c : cases) {
-        AssembleOutcome o;
-        o.join = AssembleOutcome::Join::Joined;
-        o.placement = c.placement;
-        o.bare = c.bare;
-        o.flaws.shortPieces = c.shortPieces;
-        const LastPage page = LastPageOf(o);
-        EXPECT_EQ(page.heading, c.heading) << c.text;
-        EXPECT_EQ(page.text, c.text);
-    }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // after "--" nothing is a switch.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "app/core/debug_log.h"
 #include "app/ui/shell/command_line.h"
 #include "app/ui/tests/ui_fixture.h"
@@ -13,67 +17,133 @@ namespace {
 using Kind = CommandLinePlan::Kind;
 using Items = std::vector<std::string>;
 
-TEST(CommandLine, PlansEachFormOfLine) {
-    struct Case {
-        Items args;
-        Kind kind;
-        Items items;
-        std::string assemble;
-    } cases[] = {
-        {{}, Kind::Nothing, {}, ""},
-        {{"", ""}, Kind::Nothing, {}, ""},
-        {{"--"}, Kind::Nothing, {}, ""},
-        {{"-DebugLog"}, Kind::Nothing, {}, ""},
-        {{"-debuglog", "-debuglog"}, Kind::Usage, {}, ""},
-        {{"/Data/Report.TXT"}, Kind::Split, {"/Data/Report.TXT"}, ""},
-        {{"/d/my file.bin", "", "/d/Folder", "-split"},
-         Kind::Split, {"/d/my file.bin", "/d/Folder"}, ""},
-        {{"/d/-debuglog-notes", "-debuglog", "-split"}, Kind::Split, {"/d/-debuglog-notes"}, ""},
-        {{"-debuglog-notes.txt", "-split"}, Kind::Split, {"/work/here/-debuglog-notes.txt"}, ""},
-        {{"rel/file.bin", "-split"}, Kind::Split, {"/work/here/rel/file.bin"}, ""},
-        {{"/d/s.frg"}, Kind::AssemblerTab, {}, "/d/s.frg"},
-        {{"/d/Piece.001", "-Assemble"}, Kind::AssemblerTab, {}, "/d/Piece.001"},
-        {{"/d/t1 pieces/p - 1.frg"}, Kind::AssemblerTab, {}, "/d/t1 pieces/p - 1.frg"},
-        {{"/d/t1 pieces/Big.001"}, Kind::AssemblerTab, {}, "/d/t1 pieces/Big.001"},
-        // A bare set numbered from 0 starts at ".000"; a name merely ending in the digits does not.
-        {{"/d/my big.bin.000"}, Kind::AssemblerTab, {}, "/d/my big.bin.000"},
-        {{"/d/Big.000", "-assemble"}, Kind::AssemblerTab, {}, "/d/Big.000"},
-        {{"/d/year2000"}, Kind::Split, {"/d/year2000"}, ""},
-        {{"/d/p - 1.frg", "-split"}, Kind::Split, {"/d/p - 1.frg"}, ""},
-        {{"/d/my file.frg.txt"}, Kind::Split, {"/d/my file.frg.txt"}, ""},
-        {{"/d/a", "/d/b"}, Kind::AssemblerTab, {}, ""},
-        {{"-assemble", "/d/s.frg"}, Kind::AssemblerTab, {}, ""},
-        {{"/d/a.frg", "/d/b.frg", "/d/c.frg"},
-         Kind::Split, {"/d/a.frg", "/d/b.frg", "/d/c.frg"}, ""},
-        {{"-split"}, Kind::Usage, {}, ""},
-        {{"/d/a", "/d/b", "/d/c", "-assemble"}, Kind::Usage, {}, ""},
-        {{"/d/a", "-split", "-split"}, Kind::Usage, {}, ""},
-        {{"-x", "/d/a", "/d/b"}, Kind::Usage, {}, ""},
-        // Each argument is one item, whatever it holds: quotes are part of the name.
-        {{"say \"hi\" now.txt", "\"/d/b", "x\"", "-split"}, Kind::Split,
-         {"/work/here/say \"hi\" now.txt", "/work/here/\"/d/b", "/work/here/x\""}, ""},
-        {{"\"/d/unclosed"}, Kind::Split, {"/work/here/\"/d/unclosed"}, ""},
-        {{"é ñ.frg"}, Kind::AssemblerTab, {}, "/work/here/é ñ.frg"},
-        // After "--" every argument is a path, even one spelled as a switch.
-        {{"--", "-notes.txt"}, Kind::Split, {"/work/here/-notes.txt"}, ""},
-        {{"--", "-split"}, Kind::Split, {"/work/here/-split"}, ""},
-        {{"--", "-x.001"}, Kind::AssemblerTab, {}, "/work/here/-x.001"},
-        {{"--", "/d/a", "-DEBUGLOG", "--", "-assemble", "-split"}, Kind::Split,
-         {"/d/a", "/work/here/-DEBUGLOG", "/work/here/--", "/work/here/-assemble",
-          "/work/here/-split"},
-         ""},
-        {{"-debuglog", "--", "/d/a", "-debuglog", "/d/b"}, Kind::Split,
-         {"/d/a", "/work/here/-debuglog", "/d/b"}, ""},
-        {{"/d/a", "/d/b", "--", "-split"}, Kind::Split, {"/d/a", "/d/b", "/work/here/-split"}, ""},
-        {{"/d/a", "--", "-split"}, Kind::AssemblerTab, {}, ""},
-    };
-    for (const Case& c : cases) {
-        const CommandLinePlan plan = PlanCommandLine(c.args, "/work/here");
-        EXPECT_EQ(plan.kind, c.kind) << CommandLineOf(c.args);
-        EXPECT_EQ(plan.items, c.items) << CommandLineOf(c.args);
-        EXPECT_EQ(plan.assemblePath, c.assemble) << CommandLineOf(c.args);
-    }
+// A command line and what it plans.
+struct LineCase {
+    const char* name;
+    Items args;
+    Kind kind;
+    Items items;
+    std::string assemble;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << CommandLineOf(c.args); }
+
+const LineCase kLines[] = {
+    {"NoArguments", {}, Kind::Nothing, {}, ""},
+    {"EmptyArguments", {"", ""}, Kind::Nothing, {}, ""},
+    {"OnlyTheEndOfSwitches", {"--"}, Kind::Nothing, {}, ""},
+    {"OnlyTheLogSwitch", {"-DebugLog"}, Kind::Nothing, {}, ""},
+    {"TheLogSwitchTwice", {"-debuglog", "-debuglog"}, Kind::Usage, {}, ""},
+    {"OneFileKeepsItsCase", {"/Data/Report.TXT"}, Kind::Split, {"/Data/Report.TXT"}, ""},
+    {"AFileAndAFolderToSplitAnEmptyItemSkipped",
+     {"/d/my file.bin", "", "/d/Folder", "-split"},
+     Kind::Split,
+     {"/d/my file.bin", "/d/Folder"},
+     ""},
+    {"APathHoldingTheLogSwitch",
+     {"/d/-debuglog-notes", "-debuglog", "-split"},
+     Kind::Split,
+     {"/d/-debuglog-notes"},
+     ""},
+    {"ARelativeNameStartingLikeTheLogSwitch",
+     {"-debuglog-notes.txt", "-split"},
+     Kind::Split,
+     {"/work/here/-debuglog-notes.txt"},
+     ""},
+    {"ARelativePathIsMadeAbsolute",
+     {"rel/file.bin", "-split"},
+     Kind::Split,
+     {"/work/here/rel/file.bin"},
+     ""},
+    {"AnOwnFormatPiece", {"/d/s.frg"}, Kind::AssemblerTab, {}, "/d/s.frg"},
+    {"APieceWithTheAssembleSwitch",
+     {"/d/Piece.001", "-Assemble"},
+     Kind::AssemblerTab,
+     {},
+     "/d/Piece.001"},
+    {"AnOwnFormatPieceInAFolderWithSpaces",
+     {"/d/t1 pieces/p - 1.frg"},
+     Kind::AssemblerTab,
+     {},
+     "/d/t1 pieces/p - 1.frg"},
+    {"ABarePieceInAFolderWithSpaces",
+     {"/d/t1 pieces/Big.001"},
+     Kind::AssemblerTab,
+     {},
+     "/d/t1 pieces/Big.001"},
+    // A bare set numbered from 0 starts at ".000"; a name merely ending in the digits does not.
+    {"ABarePieceZero", {"/d/my big.bin.000"}, Kind::AssemblerTab, {}, "/d/my big.bin.000"},
+    {"ABarePieceZeroWithTheAssembleSwitch",
+     {"/d/Big.000", "-assemble"},
+     Kind::AssemblerTab,
+     {},
+     "/d/Big.000"},
+    {"ANameEndingInDigits", {"/d/year2000"}, Kind::Split, {"/d/year2000"}, ""},
+    {"APieceWithTheSplitSwitch", {"/d/p - 1.frg", "-split"}, Kind::Split, {"/d/p - 1.frg"}, ""},
+    {"ANameHoldingThePieceEnding", {"/d/my file.frg.txt"}, Kind::Split, {"/d/my file.frg.txt"}, ""},
+    {"TwoFilesWithoutASwitch", {"/d/a", "/d/b"}, Kind::AssemblerTab, {}, ""},
+    {"TheAssembleSwitchFirst", {"-assemble", "/d/s.frg"}, Kind::AssemblerTab, {}, ""},
+    {"ThreePiecesAreFilesToSplit",
+     {"/d/a.frg", "/d/b.frg", "/d/c.frg"},
+     Kind::Split,
+     {"/d/a.frg", "/d/b.frg", "/d/c.frg"},
+     ""},
+    {"OnlyTheSplitSwitch", {"-split"}, Kind::Usage, {}, ""},
+    {"ThreeFilesWithTheAssembleSwitch", {"/d/a", "/d/b", "/d/c", "-assemble"}, Kind::Usage, {}, ""},
+    {"TheSplitSwitchTwice", {"/d/a", "-split", "-split"}, Kind::Usage, {}, ""},
+    {"AnUnknownSwitch", {"-x", "/d/a", "/d/b"}, Kind::Usage, {}, ""},
+    // Each argument is one item, whatever it holds: quotes are part of the name.
+    {"QuotesArePartOfTheName",
+     {"say \"hi\" now.txt", "\"/d/b", "x\"", "-split"},
+     Kind::Split,
+     {"/work/here/say \"hi\" now.txt", "/work/here/\"/d/b", "/work/here/x\""},
+     ""},
+    {"AnUnclosedQuote", {"\"/d/unclosed"}, Kind::Split, {"/work/here/\"/d/unclosed"}, ""},
+    {"ANonAsciiPieceName", {"é ñ.frg"}, Kind::AssemblerTab, {}, "/work/here/é ñ.frg"},
+    // After "--" every argument is a path, even one spelled as a switch.
+    {"ANameSpelledAsASwitchAfterTheEnd",
+     {"--", "-notes.txt"},
+     Kind::Split,
+     {"/work/here/-notes.txt"},
+     ""},
+    {"TheSplitSwitchAfterTheEnd", {"--", "-split"}, Kind::Split, {"/work/here/-split"}, ""},
+    {"APieceSpelledAsASwitchAfterTheEnd",
+     {"--", "-x.001"},
+     Kind::AssemblerTab,
+     {},
+     "/work/here/-x.001"},
+    {"EverythingAfterTheEndIsAPath",
+     {"--", "/d/a", "-DEBUGLOG", "--", "-assemble", "-split"},
+     Kind::Split,
+     {"/d/a", "/work/here/-DEBUGLOG", "/work/here/--", "/work/here/-assemble", "/work/here/-split"},
+     ""},
+    {"TheLogSwitchAfterTheEndIsAPath",
+     {"-debuglog", "--", "/d/a", "-debuglog", "/d/b"},
+     Kind::Split,
+     {"/d/a", "/work/here/-debuglog", "/d/b"},
+     ""},
+    {"ThreeFilesOneAfterTheEnd",
+     {"/d/a", "/d/b", "--", "-split"},
+     Kind::Split,
+     {"/d/a", "/d/b", "/work/here/-split"},
+     ""},
+    {"TwoFilesOneAfterTheEnd", {"/d/a", "--", "-split"}, Kind::AssemblerTab, {}, ""},
+};
+
+class EachFormOfLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EachFormOfLine, IsPlanned) {
+    const LineCase& c = GetParam();
+    const CommandLinePlan plan = PlanCommandLine(c.args, "/work/here");
+    EXPECT_EQ(plan.kind, c.kind) << CommandLineOf(c.args);
+    EXPECT_EQ(plan.items, c.items) << CommandLineOf(c.args);
+    EXPECT_EQ(plan.assemblePath, c.assemble) << CommandLineOf(c.args);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, EachFormOfLine, ::testing::ValuesIn(kLines),
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CommandLine, UsageTextQuotesTheLineAsReceived) {
     EXPECT_EQ(CommandLineUsageText("-SPLIT -debuglog"),

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <tuple>
 
 #include "app/core/temp_manager.h"
+#include "app/core/testing/row_name.h"
 #include "app/ui/tests/flows/split_wizard_flow_fixture.h"
 #include "platform/cab_archive.h"
 
@@ -102,57 +105,70 @@ TEST_F(SplitGatherTest, MoreFilesThanAnArchiveCountsAreRefusedBeforeAnythingIsWr
     ExpectNothingWritten();
 }
 
+// A change made to a file of the selection while it is gathered.
+struct GatherChange {
+    const char* what;
+    std::function<void(const std::string&)> change;
+};
+
+void PrintTo(const GatherChange& c, std::ostream* out) { *out << c.what; }
+
+const GatherChange kGatherChanges[] = {
+    {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more lines\n"; }},
+    {"shrunk", [](const std::string& p) { fs::resize_file(p, 1000); }},
+    {"rewritten at its length",
+     [](const std::string& p) {
+         const int fd = open(p.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, "X", 1, 10), 1);
+         struct stat st {};
+         fstat(fd, &st);
+         const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 5, 0}};
+         futimens(fd, times);
+         close(fd);
+     }},
+};
+
 // A log or a download that grows, shrinks or is rewritten while the selection is gathered would
 // leave it, or the files stored after it, wrong in the archive without a word.
-TEST_F(SplitGatherTest, AFileThatChangesWhileItIsGatheredStopsTheGathering) {
-    const struct {
-        const char* what;
-        std::function<void(const std::string&)> change;
-    } cases[] = {
-        {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more lines\n"; }},
-        {"shrunk", [](const std::string& p) { fs::resize_file(p, 1000); }},
-        {"rewritten at its length",
-         [](const std::string& p) {
-             const int fd = open(p.c_str(), O_WRONLY);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(pwrite(fd, "X", 1, 10), 1);
-             struct stat st {};
-             fstat(fd, &st);
-             const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 5, 0}};
-             futimens(fd, times);
-             close(fd);
-         }},
+class AFileThatChanges : public SplitGatherTest,
+                         public ::testing::WithParamInterface<std::tuple<GatherChange, bool>> {};
+
+TEST_P(AFileThatChanges, WhileItIsGatheredStopsTheGathering) {
+    const GatherChange& c = std::get<0>(GetParam());
+    const bool compress = std::get<1>(GetParam());
+    const std::string docs = Folder("docs");
+    files.Write("docs/a.txt", std::string(5000, 'a'));
+    const std::string log = files.Write("docs/b.log", std::string(70000, 'b'));
+    files.Write("docs/c.txt", std::string(3000, 'c'));
+    // The selection is read on the first blocking call; the archive is built on the
+    // second, and the log changes as that one begins.
+    int calls = 0;
+    runner = [&](const std::function<void()>& work, const std::function<void()>& poll) {
+        if (++calls == 2) c.change(log);
+        work();
+        if (poll) poll();
     };
-    for (bool compress : {false, true}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (compress ? ", compressed" : ""));
-            const std::string docs = Folder("docs");
-            files.Write("docs/a.txt", std::string(5000, 'a'));
-            const std::string log = files.Write("docs/b.log", std::string(70000, 'b'));
-            files.Write("docs/c.txt", std::string(3000, 'c'));
-            // The selection is read on the first blocking call; the archive is built on the
-            // second, and the log changes as that one begins.
-            int calls = 0;
-            runner = [&](const std::function<void()>& work, const std::function<void()>& poll) {
-                if (++calls == 2) c.change(log);
-                work();
-                if (poll) poll();
-            };
-            prompter.boxes.clear();
-            prompter.Answer(Answer::OK);
-            flow.SplitWizStage = 1;
-            Gather({docs}, {}, compress);
-            EXPECT_EQ(calls, 2);
-            ASSERT_EQ(prompter.boxes.size(), 1u);
-            EXPECT_EQ(prompter.boxes[0].title, "File changed while gathering");
-            EXPECT_NE(prompter.boxes[0].text.find("'" + log + "' changed"), std::string::npos)
-                << prompter.boxes[0].text;
-            ExpectNothingWritten();
-            EXPECT_EQ(splitter.BigFile(), "");
-            fs::remove_all(docs);
-        }
-    }
+    prompter.boxes.clear();
+    prompter.Answer(Answer::OK);
+    flow.SplitWizStage = 1;
+    Gather({docs}, {}, compress);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].title, "File changed while gathering");
+    EXPECT_NE(prompter.boxes[0].text.find("'" + log + "' changed"), std::string::npos)
+        << prompter.boxes[0].text;
+    ExpectNothingWritten();
+    EXPECT_EQ(splitter.BigFile(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitGatherTest, AFileThatChanges,
+    ::testing::Combine(::testing::ValuesIn(kGatherChanges), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<GatherChange, bool>>& info) {
+        return testing::RowName(std::get<0>(info.param).what) +
+               (std::get<1>(info.param) ? "Compressed" : "");
+    });
 
 TEST_F(SplitGatherTest, EmptyFoldersAreNamedAndTheUserDecides) {
     const std::string docs = Folder("docs");
