@@ -164,7 +164,8 @@ public:
     std::string PieceNameTooLong(int32_t first, int32_t last) const;
 
     // Writes the series; 1 when it ended without saving a task, -1 when a task file was written.
-    // A template without a piece number raises 5 before anything is written.
+    // A template without a piece number raises 5 before anything is written. However it ends,
+    // no resume is pending afterwards and the task it resumed is free.
     int16_t Split();
     // Whether the last Split wrote every piece of its range (its result is 1 also when it
     // stopped early).

@@ -76,9 +76,10 @@ private:
     void ReturnToTask();
     void SaveTask();
     void FinishTask();
-    // A resumed task is held until the run that took it over ends.
+    // A resumed task is held until its run ends, also one that ended before it took the task
+    // over: the object does not carry it into its next split.
     void EndResume() {
-        if (resumed_ && !s_.resumePending_) s_.ClearResumeInfo();
+        if (resumed_) s_.ClearResumeInfo();
     }
 
     int64_t DataSizeOf(int32_t piece);
