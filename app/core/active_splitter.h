@@ -20,6 +20,7 @@
 namespace kb {
 
 class TaskLock;
+struct Refusal;
 
 // Full paths of pieces' names under which the user agreed to replace what stood there: the
 // names the box "Files already exist" listed when it was answered Yes.
@@ -163,7 +164,8 @@ public:
     std::string PieceNameTooLong(int32_t first, int32_t last) const;
 
     // Writes the series; 1 when it ended without saving a task, -1 when a task file was written.
-    // A template without a piece number raises 5 before anything is written.
+    // A template without a piece number raises 5 before anything is written. However it ends,
+    // no resume is pending afterwards and the task it resumed is free.
     int16_t Split();
     // Whether the last Split wrote every piece of its range (its result is 1 also when it
     // stopped early).
@@ -189,13 +191,15 @@ private:
                                                      PieceNames agreed);
     // The length of piece `piece`'s file once all but `bytesLeft` of its data are written.
     int64_t SavedPieceLength(int32_t piece, int64_t bytesLeft) const;
+    // The checks a task loaded into this copy (its settings and the resume* position) must
+    // pass before it may be resumed: why it may not, empty when it may. It takes the hold on
+    // the task's pieces into `piecesLock`, and resumePieceId_ gets the piece it examined.
+    Refusal WhyTaskMayNotResume(const std::string& taskFile, TaskLock& piecesLock);
     // Whether the source, and the piece the task had begun, still hold what the task read and
-    // wrote; after a box when they do not.
-    bool SourceMatchesTask(const std::string& taskFile, int32_t piece, int64_t sourcePos,
-                           int64_t bytesLeft, uint32_t crc) const;
+    // wrote: why not, empty when they do.
+    Refusal SourceChangedSince(const std::string& taskFile) const;
     // `checked` gets the identity of the piece examined, the only file the run may continue.
-    bool PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc,
-                                    platform::FileIdentity& checked) const;
+    Refusal PieceInProgressChanged(platform::FileIdentity& checked) const;
 
     // Piece count without the 16-bit limit.
     int64_t CountPieces() const;
@@ -209,9 +213,6 @@ private:
     // Whether a task's saved piece and position are ones a split with the current settings
     // reaches.
     bool PositionFitsSeries(int32_t piece, int64_t sourcePos, int64_t bytesLeft) const;
-    [[noreturn]] void RefuseDamagedTask(const std::string& path);
-    // For a task whose files no longer match it, after the box that says why.
-    [[noreturn]] void RefuseMismatchedTask(const std::string& path);
     void SaveTask(const std::string& path, int32_t piece, int64_t sourcePos, int64_t bytesLeft,
                   uint32_t crc);
 

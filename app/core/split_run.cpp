@@ -1,5 +1,6 @@
-// One run of ActiveSplitter::Split: the piece loop, disk requests, the retry questions,
-// cancelling and the progress percentages (split_run_task.cpp: what the run does with a task).
+// One run of ActiveSplitter::Split: the piece loop, the writing of a piece, the retry
+// questions, cancelling and the progress percentages (split_run_prepare.cpp: a piece's disk,
+// names and file; split_run_task.cpp: what the run does with a task).
 
 #include <cmath>
 #include <cstdio>
@@ -58,13 +59,38 @@ int16_t SplitRun::Body() {
     sector_ = 3;
     if (ev()) ev()->SplitStart(100);
 
+    if (!MayStart()) return result_;
+    OpenSource();
+    sourcePos_ = 0;
+    bytesLeft_ = 0;
+
+    sector_ = 6;
+    const int32_t last = s_.FragLast;
+    firstNew_ = s_.FragFirst;
+    const int32_t first = resumed_ ? ResumeFromTask() : s_.FragFirst;
+    for (piece_ = first; piece_ <= last; ++piece_) {
+        if (!WritePiece(last)) return result_;
+    }
+
+    sector_ = 7;
+    if (!s_.SpanDisks && FlushPieces(last) == Step::Stop) return result_;
+    CloseSource();
+    s_.lastSplitCompleted_ = true;
+    if (resumed_) FinishTask();
+    WarnOfPieceAfterLast(last);
+    return result_;
+}
+
+// What must hold before the source is opened; false after a box when the run ends here (the
+// settings that no split could use raise instead).
+bool SplitRun::MayStart() {
     sector_ = 4;
     if (!FileExists(s_.BigFile())) {
         MsgBox("Unable to split " + s_.BigFile() +
                    ", it doesn't appear to exist! If you are resuming an unfinished task, this "
                    "could be a result of the temporary file being removed since you saved the task.",
                mb::OKOnly | mb::Critical, "Unable to split - source file or temporary file not found");
-        return 1;
+        return false;
     }
 
     sector_ = 5;
@@ -89,26 +115,9 @@ int16_t SplitRun::Body() {
     if (const std::string tooLong = s_.PieceNameTooLong(s_.FragFirst, s_.FragLast);
         !tooLong.empty()) {
         MsgBox(tooLong, mb::OKOnly | mb::Critical, "Name too long");
-        return result_;
+        return false;
     }
-    OpenSource();
-    sourcePos_ = 0;
-    bytesLeft_ = 0;
-
-    sector_ = 6;
-    const int32_t last = s_.FragLast;
-    firstNew_ = s_.FragFirst;
-    for (piece_ = s_.FragFirst; piece_ <= last; ++piece_) {
-        if (!WritePiece(last)) return result_;
-    }
-
-    sector_ = 7;
-    if (!s_.SpanDisks && FlushPieces(last) == Step::Stop) return result_;
-    CloseSource();
-    s_.lastSplitCompleted_ = true;
-    if (resumed_) FinishTask();
-    WarnOfPieceAfterLast(last);
-    return result_;
+    return true;
 }
 
 // Bare pieces carry no count: a join takes in every numbered file that follows, so a piece
@@ -126,79 +135,51 @@ void SplitRun::WarnOfPieceAfterLast(int32_t last) {
            mb::OKOnly | mb::Exclamation, "Fragment left from an earlier split");
 }
 
+// One piece from its disk request to its record; false when the run ends here. A piece that
+// cannot be written to the disk in the drive starts again on another.
 bool SplitRun::WritePiece(int32_t last) {
     DebugLog("Start of frag: " + std::to_string(piece_) + " of " + std::to_string(last));
-
-    if (s_.resumePending_) ResumeFromTask();
-
-    for (;;) {  // a piece starts again here when it is rewritten on a new disk
-        SetPosBF(kSourceSlot, DataOffsetOf(piece_));
-        if (bytesLeft_ == 0) sourcePos_ = DataOffsetOf(piece_);
-        if (s_.SpanDisks && !WaitForDisk()) return StopBeforePiece();
-
-        if (!namesChecked_ && !MayUsePieceNames()) return false;
-        const std::string path = PiecePath(piece_);
-        if (ReplacesSource(path)) return false;
+    const std::string path = PiecePath(piece_);
+    for (;;) {
         const bool continuing = bytesLeft_ > 0;
-        if (!CreatePiece(path, continuing)) return false;
-        // Only now, with the question about the pieces still to come answered, may the piece
-        // the task had begun be cut back to the saved position.
-        if (continuing && !TakeUpTaskPiece(path)) return false;
-
-        Step step = Step::Done;
-        if (continuing) ContinuePiece();
-        else step = BeginPiece();
-        if (step == Step::Done) step = CopyChunks();
-        if (step == Step::Done) step = WriteRecord();
-        // The disk in the drive may be taken out at the next request.
-        if (step == Step::Done && s_.SpanDisks) step = Flush([&] {
-            return platform::bigfileFlush(kPieceSlot) == 0 &&
-                   platform::FlushFolder(s_.DestinationFolder());
-        });
-        if (step == Step::Stop) return false;
-        // Writes into a piece whose folder was removed all succeed; only its lost name tells.
-        if (step == Step::Done && platform::bigfileLinkCount(kPieceSlot) == 0) {
-            ClosePiece();
-            CloseSource();
-            pieceUnfinished_ = false;
-            MsgBox("The fragment " + path + " was removed while it was being written (its folder "
-                   "may have been deleted). The split has been stopped.",
-                   mb::OKOnly | mb::Critical, "Problem writing data");
-            result_ = 1;
-            return false;
-        }
-        ClosePiece();
-        if (step == Step::Done) {
-            pieceUnfinished_ = false;
-            return true;
-        }
+        if (!PreparePiece(path, continuing)) return false;
+        const Step step = WriteSteps(path, continuing);
+        if (step != Step::RestartPiece) return step == Step::Done;
         bytesLeft_ = 0;
     }
 }
 
-// Asks for the piece's disk; a piece that starts afresh also waits until the disk in the
-// drive has room for all of it. False when the user cancels.
-bool SplitRun::WaitForDisk() {
-    const bool ask = !(s_.DontAskForFirstDisk && piece_ == s_.FragFirst);
-    const bool fresh = bytesLeft_ == 0;
-    for (;;) {
-        if (ask && ev()) {
-            // What the user agreed to replace stood on the disk in the drive: another may be
-            // put in now.
-            agreed_.clear();
-            int32_t disk = piece_;
-            ev()->RequireNextDisk(disk, cancel_, saveStateFile_);
-        }
-        if (!fresh) return !cancel_;
-        const int64_t need = piece_ == 1 ? s_.FragmentSizeAtStart() : s_.FragmentSize();
-        if (!cancel_ && GetFreeDiskSpace(s_.DestinationFolder()) < need) {
-            // Nobody listening means nobody can change the disk.
-            if (ev()) ev()->NotEnoughDiskSpace(cancel_, saveStateFile_);
-            else cancel_ = true;
-        }
-        if (cancel_) return false;
-        if (GetFreeDiskSpace(s_.DestinationFolder()) >= need) return true;
-    }
+// The piece's data and record written, and with disks flushed; the piece is closed unless the
+// run stops.
+SplitRun::Step SplitRun::WriteSteps(const std::string& path, bool continuing) {
+    Step step = Step::Done;
+    if (continuing) ContinuePiece();
+    else step = BeginPiece();
+    if (step == Step::Done) step = CopyChunks();
+    if (step == Step::Done) step = WriteRecord();
+    // The disk in the drive may be taken out at the next request.
+    if (step == Step::Done && s_.SpanDisks) step = Flush([&] {
+        return platform::bigfileFlush(kPieceSlot) == 0 &&
+               platform::FlushFolder(s_.DestinationFolder());
+    });
+    if (step == Step::Stop || (step == Step::Done && PieceRemoved(path))) return Step::Stop;
+    ClosePiece();
+    if (step == Step::Done) pieceUnfinished_ = false;
+    return step;
+}
+
+// Writes into a piece whose folder was removed all succeed; only its lost name tells. The run
+// then stops after a box.
+bool SplitRun::PieceRemoved(const std::string& path) {
+    if (platform::bigfileLinkCount(kPieceSlot) != 0) return false;
+    ClosePiece();
+    CloseSource();
+    pieceUnfinished_ = false;
+    MsgBox("The fragment " + path + " was removed while it was being written (its folder "
+           "may have been deleted). The split has been stopped.",
+           mb::OKOnly | mb::Critical, "Problem writing data");
+    result_ = 1;
+    return true;
 }
 
 bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
@@ -230,50 +211,6 @@ bool SplitRun::CreatePiece(const std::string& path, bool continuing) {
     pieceUnfinished_ = false;
     CloseSource();
     RemoveUnfinishedPiece();
-    result_ = 1;
-    return false;
-}
-
-// A piece still to come is made anew. What stands under its name is replaced only under a
-// name the user agreed to (or as the piece this run made there itself); about any other, a
-// file come since or one on a later disk, the same question is asked first. False when the
-// answer is No. What is replaced loses its name only: whatever that name stands for by now, a
-// hard link to a file of the user's say, is never written through. A folder stays, and the
-// piece then cannot be created.
-bool SplitRun::OpenNewPiece(const std::string& path) {
-    std::error_code ec;
-    if (platform::bigfileOpen(path, kPieceSlot, "wbx") == 0) {
-        const auto type = std::filesystem::symlink_status(path, ec).type();
-        FileIdentity there;
-        const bool ours = made_ && platform::fileIdentity(path, there) && made_->SameFile(there);
-        if (!ours) {
-            std::optional<PieceNames> agreed = s_.ConfirmReplacingPieces(piece_, piece_, agreed_);
-            if (!agreed) return false;
-            agreed_ = std::move(*agreed);
-        }
-        const bool mayGo = ours || agreed_.contains(path);
-        if (mayGo && !ec && type != std::filesystem::file_type::directory)
-            std::filesystem::remove(path, ec);
-        OpenBF(path, kPieceSlot, "wbx");
-    }
-    FileIdentity created;
-    made_.reset();
-    if (platform::bigfileIdentity(kPieceSlot, created)) made_ = created;
-    return true;
-}
-
-// The piece the task had begun, reopened by its name to be continued: only the file the task's
-// check examined, with no other name, cut back to the saved position. Otherwise the run stops
-// after a box, before anything is written, and the task stays as it was.
-bool SplitRun::TakeUpTaskPiece(const std::string& path) {
-    if (TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, s_.SpanDisks ? -1 : taskPieceLength_,
-                          true)) {
-        FileIdentity continued;
-        if (platform::bigfileIdentity(kPieceSlot, continued)) taskPieceId_ = made_ = continued;
-        return true;
-    }
-    pieceOpen_ = pieceUnfinished_ = taskPieceOpened_ = false;  // its slot is closed
-    CloseSource();
     result_ = 1;
     return false;
 }
@@ -341,37 +278,6 @@ SplitRun::Step SplitRun::WriteRecord() {
     SetPosBF(kPieceSlot, piece_ == 1 ? s_.FirstPieceHeaderLength() : 0);
     const std::string record = EncodePieceRecord({piece_, s_.FragsNeeded(), crc_});
     return WriteWithRetry(record.data(), static_cast<int32_t>(record.size()));
-}
-
-// A piece named like the source (a piece of an earlier series split again into its folder)
-// would empty the source when it is created.
-bool SplitRun::ReplacesSource(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::equivalent(path, s_.BigFile(), ec)) return false;
-    CloseSource();
-    MsgBox("Unable to split " + s_.BigFile() + ": the fragment " + path +
-               " would replace it. Please choose another destination folder or naming template.",
-           mb::OKOnly | mb::Critical, "Unable to split");
-    result_ = 1;
-    return true;
-}
-
-// Once, before the first piece a split writes (with disks, once that piece's disk is in): no
-// piece may take the source's name, and what already stands under the names of the pieces to
-// be created (for a resumed split, those after the piece it continues) is replaced only after
-// a Yes, asked for names the caller has not already had agreed.
-bool SplitRun::MayUsePieceNames() {
-    namesChecked_ = true;
-    for (int32_t i = firstNew_; i <= s_.FragLast; ++i)
-        if (ReplacesSource(PiecePath(i))) return false;
-    std::optional<PieceNames> agreed = s_.ConfirmReplacingPieces(firstNew_, s_.FragLast, agreed_);
-    if (agreed) {
-        agreed_ = std::move(*agreed);
-        return true;
-    }
-    CloseSource();
-    result_ = 1;
-    return false;
 }
 
 void SplitRun::ReadShort(int32_t got, int32_t wanted) {

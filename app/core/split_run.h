@@ -1,7 +1,8 @@
 #pragma once
 // The working state of one ActiveSplitter::Split call, shared by the files that make up the
-// run: the piece loop with its questions (split_run.cpp) and what the run does with a task
-// (split_run_task.cpp: continuing it, saving it, going back to it, finishing it).
+// run: the piece loop with its questions (split_run.cpp), the preparation of a piece's disk,
+// names and file (split_run_prepare.cpp) and what the run does with a task (split_run_task.cpp:
+// taking it over, saving it, going back to it, finishing it).
 
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +44,11 @@ private:
     enum class Step { Done, Stop, RestartPiece };
 
     int16_t Body();
-    // One piece from its disk request to its record; false when the run ends here.
+    bool MayStart();
     bool WritePiece(int32_t last);
+    bool PreparePiece(const std::string& path, bool continuing);
+    Step WriteSteps(const std::string& path, bool continuing);
+    bool PieceRemoved(const std::string& path);
     bool WaitForDisk();
     bool CreatePiece(const std::string& path, bool continuing);
     bool OpenNewPiece(const std::string& path);
@@ -66,13 +70,16 @@ private:
     template <class Attempt>
     Step AskUntilDone(Attempt attempt, const char* text, const char* title, bool noRestartsPiece);
     bool ConfirmStop();
-    void ResumeFromTask();
+    // Takes over the resumed task's position, once before the first piece; the piece the run
+    // goes on with.
+    int32_t ResumeFromTask();
     void ReturnToTask();
     void SaveTask();
     void FinishTask();
-    // A resumed task is held until the run that took it over ends.
+    // A resumed task is held until its run ends, also one that ended before it took the task
+    // over: the object does not carry it into its next split.
     void EndResume() {
-        if (resumed_ && !s_.resumePending_) s_.ClearResumeInfo();
+        if (resumed_) s_.ClearResumeInfo();
     }
 
     int64_t DataSizeOf(int32_t piece);

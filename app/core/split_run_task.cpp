@@ -13,18 +13,18 @@
 
 namespace kb {
 
-void SplitRun::ResumeFromTask() {
-    piece_ = s_.resumePiece_;
+int32_t SplitRun::ResumeFromTask() {
+    taskPiece_ = s_.resumePiece_;
     sourcePos_ = s_.resumeSourcePos_;
     bytesLeft_ = s_.resumeBytesLeft_;
     crc_ = s_.resumeCrc_;
     SetCrc32State(crc_);
     s_.resumePending_ = false;
-    taskPiece_ = piece_;
-    taskPieceLength_ = bytesLeft_ > 0 ? s_.SavedPieceLength(piece_, bytesLeft_) : -1;
+    taskPieceLength_ = bytesLeft_ > 0 ? s_.SavedPieceLength(taskPiece_, bytesLeft_) : -1;
     if (bytesLeft_ > 0 && !s_.SpanDisks) taskPieceId_ = s_.resumePieceId_;
     // The piece being continued is the task's own; the ones after it are new.
-    firstNew_ = bytesLeft_ > 0 ? piece_ + 1 : piece_;
+    firstNew_ = bytesLeft_ > 0 ? taskPiece_ + 1 : taskPiece_;
+    return taskPiece_;
 }
 
 // A resumed split stopped without saving goes back to where its task, which stays on disk,

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "app/core/paths.h"
 #include "app/core/piece_limits.h"
 #include "app/core/prompter.h"
+#include "app/core/refusal.h"
 #include "app/core/task_lock.h"
 #include "app/core/task_save.h"
 #include "app/core/text.h"
@@ -133,6 +135,43 @@ bool Plausible(const LoadedTask& t) {
            t.piece >= t.fragFirst && t.piece <= t.fragLast && t.sourcePos >= 0 && t.bytesLeft >= 0;
 }
 
+// The task file read and found plausible; nothing when it is damaged. One that cannot be opened
+// raises.
+std::optional<LoadedTask> LoadTask(const std::string& path) {
+    OpenBF(path, kTaskSlotRead, "rb");
+    LoadedTask t;
+    try {
+        t = ReadTask(path);
+    } catch (const KbError&) {
+        platform::bigfileClose(kTaskSlotRead);
+        return std::nullopt;
+    }
+    CloseBF(kTaskSlotRead);
+    if (!Plausible(t)) return std::nullopt;
+    return t;
+}
+
+constexpr const char* kDamagedTitle = "Unable to resume - damaged task file";
+
+Refusal DamagedTask(const std::string& path) {
+    return {kDamagedTitle, "The unfinished task " + path +
+                               " is damaged or does not match its source file, and cannot be "
+                               "resumed."};
+}
+
+Refusal Changed(const std::string& path) {
+    return TaskNoLongerMatchesRefusal(path, " has changed since the task was saved.");
+}
+
+// Shows the refusal's box and raises what SetResumeInfo raises for it.
+[[noreturn]] void Refuse(const std::string& taskFile, const Refusal& why) {
+    why.Show();
+    if (why.title == kDamagedTitle) throw Damaged(taskFile);
+    throw KbError(err::DeviceIO, "SetResumeInfo",
+                  "The unfinished task " + taskFile +
+                      " no longer matches its files and has not been resumed.");
+}
+
 }  // namespace
 
 // The saved position must be one a split of this source with these sizes can reach: the first
@@ -150,20 +189,6 @@ bool ActiveSplitter::PositionFitsSeries(int32_t piece, int64_t sourcePos, int64_
     return bytesLeft < size && sourcePos == offset + size - bytesLeft;
 }
 
-void ActiveSplitter::RefuseDamagedTask(const std::string& path) {
-    ClearResumeInfo();
-    MsgBox("The unfinished task " + path +
-               " is damaged or does not match its source file, and cannot be resumed.",
-           mb::OKOnly | mb::Critical, "Unable to resume - damaged task file");
-    throw Damaged(path);
-}
-
-void ActiveSplitter::RefuseMismatchedTask(const std::string& path) {
-    ClearResumeInfo();
-    throw KbError(err::DeviceIO, "SetResumeInfo",
-                  "The unfinished task " + path + " no longer matches its files and has not been resumed.");
-}
-
 void ActiveSplitter::ClearResumeInfo() {
     resumePending_ = false;
     resumeTask_.clear();
@@ -172,10 +197,6 @@ void ActiveSplitter::ClearResumeInfo() {
 }
 
 namespace {
-
-void ShowChanged(const std::string& path) {
-    ShowTaskNoLongerMatches(path, " has changed since the task was saved.");
-}
 
 // The data length piece 1's header holds; -1 when the piece cannot be read as a first piece.
 int64_t LengthInFirstPiece(const std::string& piece) {
@@ -209,22 +230,20 @@ bool WrittenAfter(const std::string& path, const std::string& than) {
 // has changed. A range that stops short of the last piece may be one the user chose, or that
 // of a source grown past it since, whose pieces would end inside its data: it is the source's
 // only while the source has not been written to since the task was saved.
-bool ActiveSplitter::SourceMatchesTask(const std::string& taskFile, int32_t piece,
-                                       int64_t sourcePos, int64_t bytesLeft, uint32_t crc) const {
+Refusal ActiveSplitter::SourceChangedSince(const std::string& taskFile) const {
     const int64_t count = CountPieces();
     bool same = FragLast <= count && (FragLast == count || !WrittenAfter(bigFile_, taskFile));
     if (same && fileFormat_ == aftTarnwolde && !SpanDisks && FragFirst == 1 &&
-        (piece > 1 || bytesLeft > 0)) {
+        (resumePiece_ > 1 || resumeBytesLeft_ > 0)) {
         const int64_t stored = LengthInFirstPiece(PiecePath(1));
         same = stored < 0 || stored == bigFileLength_;
     }
-    if (same && bytesLeft > 0) {
-        const int64_t from = PieceDataOffset(piece);
+    if (same && resumeBytesLeft_ > 0) {
+        const int64_t from = PieceDataOffset(resumePiece_);
         uint32_t now = 0;
-        same = Crc32OfFileSpan(bigFile_, from, sourcePos - from, now) && now == crc;
+        same = Crc32OfFileSpan(bigFile_, from, resumeSourcePos_ - from, now) && now == resumeCrc_;
     }
-    if (!same) ShowChanged(bigFile_);
-    return same;
+    return same ? Refusal{} : Changed(bigFile_);
 }
 
 // The piece the task had begun is continued at its end, so it must hold what the task wrote:
@@ -232,19 +251,18 @@ bool ActiveSplitter::SourceMatchesTask(const std::string& taskFile, int32_t piec
 // a run that ended without a word, or a finished piece of a set a copy of this task completed)
 // is cut back only once the run goes on with it, after the question about the pieces still to
 // come. On disks it is on a disk that is not in the drive yet.
-bool ActiveSplitter::PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc,
-                                                platform::FileIdentity& checked) const {
-    if (bytesLeft == 0 || SpanDisks) return true;
-    const std::string path = PiecePath(piece);
-    const int64_t length = SavedPieceLength(piece, bytesLeft);
-    if (!ResumedFileMatchesTask(path, [length] { return length; }, LongerFile::LeaveToTheRun, {},
-                                &checked))
-        return false;
-    const int64_t data = PieceDataSize(piece, CountPieces()) - bytesLeft;
+Refusal ActiveSplitter::PieceInProgressChanged(platform::FileIdentity& checked) const {
+    if (resumeBytesLeft_ == 0 || SpanDisks) return {};
+    const std::string path = PiecePath(resumePiece_);
+    const int64_t length = SavedPieceLength(resumePiece_, resumeBytesLeft_);
+    const ResumedFileVerdict found =
+        CheckResumedFile(path, [length] { return length; }, LongerFile::LeaveToTheRun);
+    if (found.why.Refuses()) return found.why;
+    checked = found.id;
+    const int64_t data = PieceDataSize(resumePiece_, CountPieces()) - resumeBytesLeft_;
     uint32_t now = 0;
-    if (Crc32OfFileSpan(path, length - data, data, now) && now == crc) return true;
-    ShowChanged(path);
-    return false;
+    if (Crc32OfFileSpan(path, length - data, data, now) && now == resumeCrc_) return {};
+    return Changed(path);
 }
 
 void ActiveSplitter::SaveTask(const std::string& path, int32_t piece, int64_t sourcePos,
@@ -285,59 +303,60 @@ void ActiveSplitter::SaveTask(const std::string& path, int32_t piece, int64_t so
     }, WriteFailed(path), refersTo);
 }
 
+// In this order, each refusing before the next is looked at: the saved position, the hold on
+// the pieces, the source, the piece in progress.
+Refusal ActiveSplitter::WhyTaskMayNotResume(const std::string& taskFile,
+                                                  TaskLock& piecesLock) {
+    if (!PositionFitsSeries(resumePiece_, resumeSourcePos_, resumeBytesLeft_))
+        return DamagedTask(taskFile);
+    // The pieces are held too: a copy of this task, resumed at the same time, would write
+    // into the same pieces. Held is the piece the task had begun, else the last it finished.
+    const int32_t heldPiece = resumeBytesLeft_ > 0 ? resumePiece_ : resumePiece_ - 1;
+    if (!SpanDisks && heldPiece >= FragFirst && !piecesLock.TakeOutput(PiecePath(heldPiece))) {
+        TaskInUseRefusal().Show();  // as for the task itself
+        throw TaskInUse(taskFile);
+    }
+    if (Refusal why = SourceChangedSince(taskFile); why.Refuses()) return why;
+    return PieceInProgressChanged(resumePieceId_);
+}
+
 void ActiveSplitter::SetResumeInfo(const std::string& Filename) {
     // Loading a task drops whatever was pending, and its lock with it.
     ClearResumeInfo();
     auto lock = std::make_shared<TaskLock>();
-    if (!lock->Take(Filename) && TaskInUseRefusal().Show()) throw TaskInUse(Filename);
-    OpenBF(Filename, kTaskSlotRead, "rb");
-    LoadedTask t;
-    try {
-        t = ReadTask(Filename);
-    } catch (const KbError&) {
-        platform::bigfileClose(kTaskSlotRead);
-        RefuseDamagedTask(Filename);
-    }
-    CloseBF(kTaskSlotRead);
-    if (!Plausible(t)) RefuseDamagedTask(Filename);
-
-    // The task is tried on a copy: nothing changes before the source and the saved position
-    // have passed their checks.
-    ActiveSplitter next(*this);
-    next.SetBigFile(t.bigFile);
-    next.fileFormat_ = t.fileFormat;
-    next.fragmentSize_ = t.fragmentSize;
-    next.fragmentSizeAtStart_ = t.fragmentSizeAtStart;
-    next.differentSizeAtStart_ = t.fragmentSize != t.fragmentSizeAtStart;
-    next.SetDestinationFolder(t.destination);
-    next.FilenameToStore = t.filenameToStore;
-    next.FragNamingTemplate = t.namingTemplate;
-    next.CompressionID = t.compressionID;
-    next.EncryptionID = t.encryptionID;
-    next.PlainDataCRC = 0;  // the task does not keep it; another split's value is not this one's
-    next.SpanDisks = t.spanDisks;
-    next.FragFirst = t.fragFirst;
-    next.FragLast = t.fragLast;
-    // The stored bounds are always the real ones (1..N for a whole split).
-    next.FragUseRange = true;
-    if (!next.PositionFitsSeries(t.piece, t.sourcePos, t.bytesLeft)) RefuseDamagedTask(Filename);
-    // The pieces are held too: a copy of this task, resumed at the same time, would write
-    // into the same pieces. Held is the piece the task had begun, else the last it finished.
-    auto piecesLock = std::make_shared<TaskLock>();
-    const int32_t heldPiece = t.bytesLeft > 0 ? t.piece : t.piece - 1;
-    if (!t.spanDisks && heldPiece >= t.fragFirst &&
-        !piecesLock->TakeOutput(next.PiecePath(heldPiece))) {
+    if (!lock->Take(Filename)) {
         TaskInUseRefusal().Show();
-        ClearResumeInfo();
         throw TaskInUse(Filename);
     }
-    if (!next.SourceMatchesTask(Filename, t.piece, t.sourcePos, t.bytesLeft, t.crc) ||
-        !next.PieceInProgressMatchesTask(t.piece, t.bytesLeft, t.crc, next.resumePieceId_))
-        RefuseMismatchedTask(Filename);
-    next.resumePiece_ = t.piece;
-    next.resumeSourcePos_ = t.sourcePos;
-    next.resumeBytesLeft_ = t.bytesLeft;
-    next.resumeCrc_ = t.crc;
+    const std::optional<LoadedTask> t = LoadTask(Filename);
+    if (!t) Refuse(Filename, DamagedTask(Filename));
+
+    // The task is tried on a copy: nothing changes before it may start.
+    ActiveSplitter next(*this);
+    next.SetBigFile(t->bigFile);
+    next.fileFormat_ = t->fileFormat;
+    next.fragmentSize_ = t->fragmentSize;
+    next.fragmentSizeAtStart_ = t->fragmentSizeAtStart;
+    next.differentSizeAtStart_ = t->fragmentSize != t->fragmentSizeAtStart;
+    next.SetDestinationFolder(t->destination);
+    next.FilenameToStore = t->filenameToStore;
+    next.FragNamingTemplate = t->namingTemplate;
+    next.CompressionID = t->compressionID;
+    next.EncryptionID = t->encryptionID;
+    next.PlainDataCRC = 0;  // the task does not keep it; another split's value is not this one's
+    next.SpanDisks = t->spanDisks;
+    next.FragFirst = t->fragFirst;
+    next.FragLast = t->fragLast;
+    // The stored bounds are always the real ones (1..N for a whole split).
+    next.FragUseRange = true;
+    next.resumePiece_ = t->piece;
+    next.resumeSourcePos_ = t->sourcePos;
+    next.resumeBytesLeft_ = t->bytesLeft;
+    next.resumeCrc_ = t->crc;
+    auto piecesLock = std::make_shared<TaskLock>();
+    if (const Refusal why = next.WhyTaskMayNotResume(Filename, *piecesLock); why.Refuses())
+        Refuse(Filename, why);
+
     next.resumePending_ = true;
     next.resumeTask_ = Filename;
     next.resumeLock_ = std::move(lock);

@@ -218,6 +218,33 @@ TEST_F(SplitResumeTest, ACopyOfATaskBeingResumedIsRefused) {
     EXPECT_TRUE(BytesIn(dir.File("pieces")) == reference);
 }
 
+// A split ends with no resume pending, also one that stopped before it took its task over:
+// the task stays as it was and free for the next resume, and the object does not carry it
+// into its next split.
+TEST_F(SplitResumeTest, AResumedSplitStoppedBeforeItsFirstPieceLeavesNoResumePending) {
+    ScriptedPrompter p;
+    SaveTaskAt("pieces", aftTarnwolde, 10);
+    const FolderBytes saved = BytesIn(dir.File("pieces"));
+    const std::string savedTask = ReadAll(task);
+
+    ActiveSplitter s;
+    s.SegmentSize = 4096;
+    s.SetResumeInfo(task);
+    fs::rename(source, source + ".away");
+    p.Answer(Answer::OK);
+    EXPECT_EQ(s.Split(), 1);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].title, "Unable to split - source file or temporary file not found");
+    EXPECT_FALSE(s.ResumePending());
+    EXPECT_EQ(s.ResumedTask(), "");
+    EXPECT_EQ(ReadAll(task), savedTask);
+    EXPECT_TRUE(BytesIn(dir.File("pieces")) == saved);
+
+    fs::rename(source + ".away", source);
+    EXPECT_EQ(Resume(), 1) << "the task is free for another resume";
+    EXPECT_TRUE(BytesIn(dir.File("pieces")) == Uninterrupted(aftTarnwolde));
+}
+
 TEST_F(SplitResumeTest, AResumedSplitStoppedWithoutSavingGoesBackToItsTask) {
     // Resumed inside piece 2, two chunks into it: six chunks finish piece 2, eight make
     // piece 3, and piece 4 begins at the fifteenth.
