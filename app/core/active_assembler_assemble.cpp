@@ -94,11 +94,13 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
         throw KbError(err::InvalidArgument, "ActiveAssembler",
                       "The segment size must be at least 1 byte.");
     }
-    r.joinedLengths.assign(static_cast<size_t>(r.count), -1);
+    // Only a bare series is judged by its pieces' lengths, and only its count is that of the
+    // files there: a header's count may be anything a damaged piece says.
+    if (r.code == FragmentFormatCode::Raw) r.joinedLengths.assign(static_cast<size_t>(r.count), -1);
     for (; r.n <= r.count; ++r.n) {
         if (!OpenPiece(r)) return 1;
         if (!JoinChunks(r)) return 1;
-        r.joinedLengths[static_cast<size_t>(r.n - 1)] = r.pieceLength;
+        if (!r.joinedLengths.empty()) r.joinedLengths[static_cast<size_t>(r.n - 1)] = r.pieceLength;
         // End of piece.
         CloseBF(kPieceSlot);
         if (r.code == FragmentFormatCode::Format4 &&
