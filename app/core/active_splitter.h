@@ -194,6 +194,7 @@ private:
     bool SourceMatchesTask(const std::string& taskFile, int32_t piece, int64_t sourcePos,
                            int64_t bytesLeft, uint32_t crc) const;
     // `checked` gets the identity of the piece examined, the only file the run may continue.
+    // With disks, only the disk in the drive can be examined: the run asks it there.
     bool PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc,
                                     platform::FileIdentity& checked) const;
 

@@ -234,7 +234,7 @@ bool ActiveSplitter::SourceMatchesTask(const std::string& taskFile, int32_t piec
 // come. On disks it is on a disk that is not in the drive yet.
 bool ActiveSplitter::PieceInProgressMatchesTask(int32_t piece, int64_t bytesLeft, uint32_t crc,
                                                 platform::FileIdentity& checked) const {
-    if (bytesLeft == 0 || SpanDisks) return true;
+    if (bytesLeft == 0) return true;
     const std::string path = PiecePath(piece);
     const int64_t length = SavedPieceLength(piece, bytesLeft);
     if (!ResumedFileMatchesTask(path, [length] { return length; }, LongerFile::LeaveToTheRun, {},
@@ -331,7 +331,9 @@ void ActiveSplitter::SetResumeInfo(const std::string& Filename) {
         throw TaskInUse(Filename);
     }
     if (!next.SourceMatchesTask(Filename, t.piece, t.sourcePos, t.bytesLeft, t.crc) ||
-        !next.PieceInProgressMatchesTask(t.piece, t.bytesLeft, t.crc, next.resumePieceId_))
+        // With disks, the piece is examined once its disk is in the drive.
+        (!t.spanDisks &&
+         !next.PieceInProgressMatchesTask(t.piece, t.bytesLeft, t.crc, next.resumePieceId_)))
         RefuseMismatchedTask(Filename);
     next.resumePiece_ = t.piece;
     next.resumeSourcePos_ = t.sourcePos;
