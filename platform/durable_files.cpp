@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kb::platform {
@@ -28,6 +29,18 @@ bool Flushed(int fd, bool dataOnly) {
         rc = dataOnly ? ::fdatasync(fd) : ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     return rc == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// `path`, `tag` and the six characters mkostemp fills in; the name is cut short where the
+// whole would pass the longest name its folder takes, which `path` itself may already reach.
+std::string TempNameBeside(const std::string& path, const std::string& tag) {
+    const size_t slash = path.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const long max = ::pathconf(nameAt == 0 ? "." : path.substr(0, nameAt).c_str(), _PC_NAME_MAX);
+    const size_t limit = max > 0 ? static_cast<size_t>(max) : 255;
+    const size_t name = path.size() - nameAt;
+    const size_t room = limit > tag.size() + 6 ? limit - tag.size() - 6 : 1;
+    return path.substr(0, nameAt + std::min(name, room)) + tag + "XXXXXX";
 }
 
 }  // namespace
@@ -59,7 +72,7 @@ bool FlushFolderOf(const std::string& path) {
 bool ReplaceFileWhole(const std::string& path, const std::string& tempTag, mode_t mode,
                       const std::function<bool(int fd, const std::string& temp)>& write,
                       const std::function<void()>& beforeRename) {
-    std::string temp = path + tempTag + "XXXXXX";
+    std::string temp = TempNameBeside(path, tempTag);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = false;

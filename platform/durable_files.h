@@ -23,10 +23,10 @@ bool FlushFolder(const std::string& folder);
 // FlushFolder of the folder holding `path` ("." for a bare name).
 bool FlushFolderOf(const std::string& path);
 
-// Replaces the file at `path`, as one step: a new file is made beside it (named `path`, then
-// `tempTag`, then six random characters) with the permissions `mode`; `write` fills it, given
-// its descriptor and its name (it may also write it through another descriptor of its own);
-// then the file is flushed, `beforeRename` runs when given, the file is renamed to `path` and
+// Replaces the file at `path`, as one step: a new file is made beside it (named `path`, cut
+// short where the whole would be longer than the folder takes, then `tempTag`, then six random
+// characters) with the permissions `mode`; `write` fills it, given its descriptor and its name
+// (it may also write it through another descriptor of its own); then the file is flushed, `beforeRename` runs when given, the file is renamed to `path` and
 // the folder is flushed. False when `write` returns false or a step fails: the new file is
 // then removed and `path` is as it was. What `write` raises is raised after the new file is
 // removed.

@@ -198,8 +198,11 @@ private:
     // Whether the source, and the piece the task had begun, still hold what the task read and
     // wrote: why not, empty when they do.
     Refusal SourceChangedSince(const std::string& taskFile) const;
+    // Whether the piece the task had begun (`piece`, `bytesLeft` short of its end, its data
+    // so far of CRC `crc`) still holds what the task wrote: why not, empty when it does.
     // `checked` gets the identity of the piece examined, the only file the run may continue.
-    Refusal PieceInProgressChanged(platform::FileIdentity& checked) const;
+    Refusal PieceInProgressChanged(int32_t piece, int64_t bytesLeft, uint32_t crc,
+                                   platform::FileIdentity& checked) const;
 
     // Piece count without the 16-bit limit.
     int64_t CountPieces() const;

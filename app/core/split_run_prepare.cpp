@@ -10,6 +10,7 @@
 #include "app/core/big_file.h"
 #include "app/core/own_file.h"
 #include "app/core/prompter.h"
+#include "app/core/refusal.h"
 #include "app/core/split_run.h"
 #include "app/core/system_queries.h"
 
@@ -87,8 +88,22 @@ bool SplitRun::OpenNewPiece(const std::string& path) {
 // check examined, with no other name, cut back to the saved position. Otherwise the run stops
 // after a box, before anything is written, and the task stays as it was.
 bool SplitRun::TakeUpTaskPiece(const std::string& path) {
-    if (TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, s_.SpanDisks ? -1 : taskPieceLength_,
-                          true)) {
+    // With disks the piece could be examined only now, with its disk in the drive: a file of
+    // that name on another disk is not the task's to add to or cut back.
+    if (s_.SpanDisks) {
+        FileIdentity checked;
+        const Refusal why = s_.PieceInProgressChanged(piece_, bytesLeft_, crc_, checked);
+        if (why.Refuses()) {
+            platform::bigfileClose(kPieceSlot);
+            why.Show();
+            pieceOpen_ = pieceUnfinished_ = taskPieceOpened_ = false;
+            CloseSource();
+            result_ = 1;
+            return false;
+        }
+        taskPieceId_ = checked;
+    }
+    if (TakeUpCheckedFile(kPieceSlot, path, taskPieceId_, taskPieceLength_, true)) {
         FileIdentity continued;
         if (platform::bigfileIdentity(kPieceSlot, continued)) taskPieceId_ = made_ = continued;
         return true;

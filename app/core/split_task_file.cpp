@@ -250,18 +250,19 @@ Refusal ActiveSplitter::SourceChangedSince(const std::string& taskFile) const {
 // at least as many bytes, and the data the saved CRC was taken over. One found longer (left by
 // a run that ended without a word, or a finished piece of a set a copy of this task completed)
 // is cut back only once the run goes on with it, after the question about the pieces still to
-// come. On disks it is on a disk that is not in the drive yet.
-Refusal ActiveSplitter::PieceInProgressChanged(platform::FileIdentity& checked) const {
-    if (resumeBytesLeft_ == 0 || SpanDisks) return {};
-    const std::string path = PiecePath(resumePiece_);
-    const int64_t length = SavedPieceLength(resumePiece_, resumeBytesLeft_);
+// come.
+Refusal ActiveSplitter::PieceInProgressChanged(int32_t piece, int64_t bytesLeft, uint32_t crc,
+                                               platform::FileIdentity& checked) const {
+    if (bytesLeft == 0) return {};
+    const std::string path = PiecePath(piece);
+    const int64_t length = SavedPieceLength(piece, bytesLeft);
     const ResumedFileVerdict found =
         CheckResumedFile(path, [length] { return length; }, LongerFile::LeaveToTheRun);
     if (found.why.Refuses()) return found.why;
     checked = found.id;
-    const int64_t data = PieceDataSize(resumePiece_, CountPieces()) - resumeBytesLeft_;
+    const int64_t data = PieceDataSize(piece, CountPieces()) - bytesLeft;
     uint32_t now = 0;
-    if (Crc32OfFileSpan(path, length - data, data, now) && now == resumeCrc_) return {};
+    if (Crc32OfFileSpan(path, length - data, data, now) && now == crc) return {};
     return Changed(path);
 }
 
@@ -305,8 +306,7 @@ void ActiveSplitter::SaveTask(const std::string& path, int32_t piece, int64_t so
 
 // In this order, each refusing before the next is looked at: the saved position, the hold on
 // the pieces, the source, the piece in progress.
-Refusal ActiveSplitter::WhyTaskMayNotResume(const std::string& taskFile,
-                                                  TaskLock& piecesLock) {
+Refusal ActiveSplitter::WhyTaskMayNotResume(const std::string& taskFile, TaskLock& piecesLock) {
     if (!PositionFitsSeries(resumePiece_, resumeSourcePos_, resumeBytesLeft_))
         return DamagedTask(taskFile);
     // The pieces are held too: a copy of this task, resumed at the same time, would write
@@ -317,7 +317,10 @@ Refusal ActiveSplitter::WhyTaskMayNotResume(const std::string& taskFile,
         throw TaskInUse(taskFile);
     }
     if (Refusal why = SourceChangedSince(taskFile); why.Refuses()) return why;
-    return PieceInProgressChanged(resumePieceId_);
+    // With disks the piece is on a disk that may not be in the drive yet: the run examines it
+    // once its disk is in.
+    if (SpanDisks) return {};
+    return PieceInProgressChanged(resumePiece_, resumeBytesLeft_, resumeCrc_, resumePieceId_);
 }
 
 void ActiveSplitter::SetResumeInfo(const std::string& Filename) {

@@ -62,5 +62,20 @@ TEST(ReplaceFileWhole, AFailedWriteLeavesTheOldFileAndNoTemporary) {
                                   [](int, const std::string&) { return true; }));
 }
 
+// A file whose name is as long as the file system takes (a task named at length, say) is
+// replaced too: the new file's name beside it must fit as well.
+TEST(ReplaceFileWhole, ReplacesAFileWhoseNameIsAsLongAsNamesGo) {
+    TempFolder dir;
+    for (const size_t length : {size_t{249}, size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.Write(std::string(length - 4, 't') + ".uft", "old");
+        ASSERT_TRUE(ReplaceFileWhole(path, ".", 0600, [](int fd, const std::string&) {
+            return WriteText(fd, "new task");
+        }));
+        EXPECT_EQ(ReadAll(path), "new task");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
 }  // namespace
 }  // namespace kb::platform

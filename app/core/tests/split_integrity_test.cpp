@@ -355,6 +355,70 @@ TEST_F(SplitIntegrityTest, ASpanningTaskSavedAtADiskRequestAsksBeforeReplacingTh
     EXPECT_TRUE(std::filesystem::exists(task));
 }
 
+// Stopped inside a piece, a spanning task continues that piece on the disk put in at the
+// request: only when it is that piece. A file of the user's under its name (another disk, or
+// a piece of another split) is neither added to nor cut back, and the task stays; the very
+// piece, with the right disk in, is continued as before.
+TEST_F(SplitIntegrityTest, AResumedSpanningTaskContinuesOnlyThePieceItBegan) {
+    FakeDisks disks;
+    for (const int32_t format : {aftRaw, aftTarnwolde}) {
+        SCOPED_TRACE(format);
+        const std::string folder = format == aftRaw ? "span_raw" : "span_own";
+        const std::string task = dir.File(folder + ".uft");
+        {
+            ScriptedPrompter p;
+            ActiveSplitter s;
+            Recorder r;
+            Configure(s, folder, format);
+            s.SpanDisks = true;
+            r.cancelAtInterval = format == aftRaw ? 10 : 7;  // inside piece 2
+            r.saveTo = task;
+            s.SetListener(&r);
+            ASSERT_EQ(s.Split(), -1);
+        }
+        const std::string piece = Piece(folder, 2);
+        const std::string begun = ReadAll(piece);
+        for (const size_t length : {begun.size(), begun.size() + 7, size_t{5}}) {
+            SCOPED_TRACE(length);
+            const size_t kept = std::min(length, begun.size());
+            std::string mine = begun.substr(0, kept);
+            mine[kept - 1] = static_cast<char>(mine[kept - 1] ^ 0x55);
+            mine.resize(length, 'u');
+            dir.Write(folder + "/movie.002", mine);
+            ScriptedPrompter p;
+            p.Answer(Answer::OK);
+            ActiveSplitter s;
+            Recorder r;
+            s.SegmentSize = 4096;
+            s.SetListener(&r);
+            s.SetResumeInfo(task);
+            EXPECT_EQ(s.Split(), 1);
+            EXPECT_FALSE(s.LastSplitCompleted());
+            EXPECT_TRUE(ReadAll(piece) == mine);
+            ASSERT_EQ(p.boxes.size(), 1u);
+            EXPECT_NE(p.boxes[0].text.find(piece), std::string::npos) << p.boxes[0].text;
+            EXPECT_TRUE(std::filesystem::exists(task));
+        }
+        dir.Write(folder + "/movie.002", begun);
+        ScriptedPrompter p;
+        ActiveSplitter s;
+        Recorder r;
+        s.SegmentSize = 4096;
+        s.SetListener(&r);
+        s.SetResumeInfo(task);
+        ASSERT_EQ(s.Split(), 1);
+        EXPECT_TRUE(s.LastSplitCompleted());
+        ActiveSplitter whole;
+        Configure(whole, folder + "_whole", format);
+        {
+            ScriptedPrompter q;
+            ASSERT_EQ(whole.Split(), 1);
+        }
+        for (int n = 1; n <= whole.FragsNeeded(); ++n)
+            EXPECT_TRUE(ReadAll(Piece(folder, n)) == ReadAll(Piece(folder + "_whole", n))) << n;
+    }
+}
+
 
 // Pieces go to disks one by one, and the names are looked at once, on the first disk: a file of
 // the user's under a later piece's name on a later disk is asked about before it is replaced,

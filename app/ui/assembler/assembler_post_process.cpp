@@ -273,8 +273,11 @@ std::optional<Placement> AssemblerFlow::UnpackSingleFileBesideItsName(const std:
 // The unpacked file `from` to `to`, where a file of the user's stands.
 Placement AssemblerFlow::PlaceUnpackedFile(const std::string& from, const std::string& to) {
     const bool replace = ConfirmReplace(to);
-    if (replace && std::rename(from.c_str(), to.c_str()) == 0)
+    if (replace && std::rename(from.c_str(), to.c_str()) == 0) {
+        // The data was flushed where it was unpacked; its new name must reach the disk too.
+        platform::FlushFolderOf(to);
         return {Placement::Kind::Unpacked, to.substr(0, to.rfind('/')), ""};
+    }
     const std::string why = replace ? std::string(std::strerror(errno)) : "";
     const std::string folder = to.substr(0, to.rfind('/'));
     const std::string free = platform::NumberedName(

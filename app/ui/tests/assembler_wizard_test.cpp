@@ -10,6 +10,7 @@
 #include "app/ui/common/folder_list.h"
 #include "app/ui/common/uc_progress_panel.h"
 #include "app/ui/dialogs/qt_wizard_windows.h"
+#include "app/core/testing/flush_log.h"
 #include "app/ui/tests/assembler_fixture.h"
 #include "app/ui/tests/password_window_click.h"
 #include "platform/crc32.h"
@@ -321,11 +322,22 @@ TEST_F(AssemblerWizardTest, ACompressedSingleFileAsksBeforeReplacingAFileOfItsNa
         p.Answer(answer);
         if (!yes) p.Answer(Answer::OK);
         ucAssembler w(nullptr, &windows, host);
+        testing::FlushLog log;
         Join(w, first, dest);
         ASSERT_GE(p.boxes.size(), 1u);
         EXPECT_EQ(p.boxes[0].title, "File already exists");
         EXPECT_EQ(p.boxes[0].text, mine + " already exists. Replace it with the joined file?");
         if (yes) {
+            // The file took the user's name: that name too is on the disk before "Finished!".
+            const std::vector<std::string> lines = testing::FlushLog::Lines();
+            const std::string into = " " + testing::FlushLog::Canonical(mine);
+            const auto renamed = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.rfind("rename ", 0) == 0 && l.size() > into.size() &&
+                       l.compare(l.size() - into.size(), into.size(), into) == 0;
+            });
+            ASSERT_NE(renamed, lines.end()) << testing::FlushLog::Text();
+            EXPECT_NE(std::find(renamed, lines.end(), "folder " + testing::FlushLog::Canonical(dest)),
+                      lines.end()) << testing::FlushLog::Text();
             EXPECT_EQ(p.boxes.size(), 1u);
             EXPECT_EQ(Listing(dest), std::vector<std::string>{"Rapport annuel.txt"});
             EXPECT_EQ(ReadAll(mine), ReadAll(report));
