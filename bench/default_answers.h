@@ -19,7 +19,9 @@ public:
         if (repeats_.GoingRound()) EndProgram();
         return a;
     }
-    std::string InputBox(const std::string&, const std::string&, const std::string& d) override { return d; }
+    std::string InputBox(const std::string&, const std::string&, const std::string& d) override {
+        return d;
+    }
     void DoEvents() override { events_.DoEvents(); }
     [[noreturn]] void EndProgram() override { events_.EndProgram(); }
 

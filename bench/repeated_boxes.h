@@ -42,11 +42,13 @@ public:
             retries_ = 0;
             std::fprintf(stderr, "box: %s: %s\n", title.c_str(), OneLine(text).c_str());
         }
-        if (answer == Answer::Retry && !scripted && ++retries_ > kRetries) answer = GiveUpAnswer(style);
+        if (answer == Answer::Retry && !scripted && ++retries_ > kRetries)
+            answer = GiveUpAnswer(style);
         last_ = answer;
         if (!scripted && ++shows_[title + '\n' + text] == kMostShows) {
             goingRound_ = true;
-            std::fprintf(stderr, "box: %s: shown %d times in this run, which goes round without end\n",
+            std::fprintf(stderr,
+                         "box: %s: shown %d times in this run, which goes round without end\n",
                          title.c_str(), kMostShows);
         }
         return answer;

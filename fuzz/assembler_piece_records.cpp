@@ -48,9 +48,9 @@ struct Series {
         std::filesystem::create_directories(dest);
         for (int i = 0; i < kPieces; ++i) {
             data.emplace_back(static_cast<size_t>(100 + 37 * i), static_cast<char>('a' + i));
-            crc.push_back(static_cast<uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(data.back().data()),
-                      static_cast<uInt>(data.back().size()))));
+            crc.push_back(
+                static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.back().data()),
+                                            static_cast<uInt>(data.back().size()))));
         }
     }
     std::string Piece(int n) const { return folder + "/r.00" + std::to_string(n); }
@@ -79,7 +79,8 @@ void WriteSeries(const Series& s, const uint8_t* fields) {
             i == 0 ? FirstHeaders(At<int32_t>(fields, 0), At<int64_t>(fields, 4)) : std::string();
         bytes.append(reinterpret_cast<const char*>(fields) + 12 + 12 * i, 12);
         bytes += s.data[static_cast<size_t>(i)];
-        kb::fuzz::WriteInput(s.Piece(i + 1), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        kb::fuzz::WriteInput(s.Piece(i + 1), reinterpret_cast<const uint8_t*>(bytes.data()),
+                             bytes.size());
     }
 }
 
@@ -95,7 +96,8 @@ void CheckSilentJoin(const Series& s, const uint8_t* fields, const std::string& 
             std::abort();
         joined += s.data[static_cast<size_t>(n - 1)];
     }
-    if (At<int64_t>(fields, 4) != static_cast<int64_t>(joined.size()) || output != joined) std::abort();
+    if (At<int64_t>(fields, 4) != static_cast<int64_t>(joined.size()) || output != joined)
+        std::abort();
 }
 
 std::string ReadAll(const std::string& path) {

@@ -63,10 +63,12 @@ void CheckLoadedPosition(const kb::ActiveSplitter& s, const uint8_t* data, size_
     const int64_t firstData = s.FragmentDataSizeAtStart(), other = s.FragmentDataSize();
     if (piece < s.FragFirst || piece > s.FragLast || piece > count) std::abort();
     const int64_t offset = piece == 1 ? 0 : firstData + (piece - 2) * other;
-    const int64_t length = piece == count ? s.BigFileLength() - offset : piece == 1 ? firstData : other;
+    const int64_t length = piece == count ? s.BigFileLength() - offset
+                           : piece == 1   ? firstData
+                                          : other;
     // From its start: at the piece's first byte; inside it: as far as is no longer left.
-    const bool fits = left == 0 ? pos == offset
-                                : left > 0 && left < length && pos + left == offset + length;
+    const bool fits =
+        left == 0 ? pos == offset : left > 0 && left < length && pos + left == offset + length;
     if (!fits) std::abort();
 }
 

@@ -71,10 +71,10 @@ void StoreModificationTime(GCabFile* file, const std::string& sourcePath) {
 std::optional<time_t> StoredModificationTime(GCabFile* file) {
     GDateTime* stored = gcab_file_get_date_time(file);
     if (stored == nullptr) return std::nullopt;
-    GDateTime* local = g_date_time_new_local(
-        g_date_time_get_year(stored), g_date_time_get_month(stored),
-        g_date_time_get_day_of_month(stored), g_date_time_get_hour(stored),
-        g_date_time_get_minute(stored), g_date_time_get_second(stored));
+    GDateTime* local =
+        g_date_time_new_local(g_date_time_get_year(stored), g_date_time_get_month(stored),
+                              g_date_time_get_day_of_month(stored), g_date_time_get_hour(stored),
+                              g_date_time_get_minute(stored), g_date_time_get_second(stored));
     g_date_time_unref(stored);
     if (local == nullptr) return std::nullopt;
     const time_t t = static_cast<time_t>(g_date_time_to_unix(local));
@@ -134,10 +134,8 @@ void AddEntries(GCabFolder* folder, const std::vector<CabEntry>& entries,
     for (const CabEntry& e : entries) {
         struct stat st {};
         int64_t modified = 0;
-        if (e.modifiedNs)
-            modified = *e.modifiedNs;
-        else if (stat(e.sourcePath.c_str(), &st) == 0)
-            modified = ModifiedNs(st);
+        if (e.modifiedNs) modified = *e.modifiedNs;
+        else if (stat(e.sourcePath.c_str(), &st) == 0) modified = ModifiedNs(st);
         GPtr<GFile> source(NewCountedFile(e.sourcePath, count, ExpectedFile{e.size, modified}));
         GPtr<GCabFile> file(gcab_file_new_with_file(e.nameInside.c_str(), source.get()));
         StoreModificationTime(file.get(), e.sourcePath);
@@ -175,7 +173,7 @@ struct EntryOutcome {
     std::string name;  // as stored
     std::string rel;   // where it goes below the destination
     std::optional<time_t> mtime;
-    std::string why;   // Unreadable: what went wrong
+    std::string why;  // Unreadable: what went wrong
 };
 
 struct ExtractContext {
@@ -217,8 +215,7 @@ gboolean OnFileExtracting(GCabFile* file, gpointer data) {
     e.rel = SafeEntryPath(e.name);
     e.mtime = StoredModificationTime(file);
     struct stat st {};
-    if (e.rel.empty() || PassesThroughLink(ctx->dest, e.rel))
-        e.fate = EntryOutcome::Refused;
+    if (e.rel.empty() || PassesThroughLink(ctx->dest, e.rel)) e.fate = EntryOutcome::Refused;
     else if (lstat((ctx->dest + "/" + e.rel).c_str(), &st) == 0)
         e.fate = EntryOutcome::Existing;  // the user's file stays
     ctx->outcomes.push_back(e);
@@ -280,12 +277,15 @@ std::string NotWrittenReport(const std::vector<EntryOutcome>& outcomes,
         EntryOutcome::Fate fate;
         const char* heading;
     } sections[] = {
-        {EntryOutcome::Refused, "These entries of the archive were not written, since their names "
-                                "lead outside the destination folder:"},
-        {EntryOutcome::Existing, "These files were not written, since files of the same names are "
-                                 "already in the destination folder:"},
-        {EntryOutcome::Unreadable, "These entries of the archive could not be unpacked and were "
-                                   "not written:"},
+        {EntryOutcome::Refused,
+         "These entries of the archive were not written, since their names "
+         "lead outside the destination folder:"},
+        {EntryOutcome::Existing,
+         "These files were not written, since files of the same names are "
+         "already in the destination folder:"},
+        {EntryOutcome::Unreadable,
+         "These entries of the archive could not be unpacked and were "
+         "not written:"},
     };
     std::string text;
     for (const Section& s : sections) {
@@ -333,20 +333,16 @@ CabSelection CollectCabEntries(const std::vector<std::string>& files,
     for (const std::string& f : files) {
         std::error_code ec;
         if (!fs::is_regular_file(f, ec)) throw CabError("Not a readable file: " + f);
-        if (HoldsBackslash(BaseName(f)))
-            out.backslashNames.push_back(f);
-        else
-            out.entries.push_back(EntryOf(f, UniqueName(BaseName(f), true, taken)));
+        if (HoldsBackslash(BaseName(f))) out.backslashNames.push_back(f);
+        else out.entries.push_back(EntryOf(f, UniqueName(BaseName(f), true, taken)));
     }
     for (const std::string& d : folders) {
         std::error_code ec;
         if (fs::is_symlink(d, ec) || !fs::is_directory(d, ec))
             throw CabError("Not a readable folder: " + d);
         const std::string name = BaseName(d);
-        if (HoldsBackslash(name))
-            out.backslashNames.push_back(d);
-        else
-            CollectFolder(d, name == "/" ? std::string() : UniqueName(name, false, taken), out);
+        if (HoldsBackslash(name)) out.backslashNames.push_back(d);
+        else CollectFolder(d, name == "/" ? std::string() : UniqueName(name, false, taken), out);
     }
     return out;
 }
@@ -362,8 +358,8 @@ void BuildCab(const std::string& archivePath, const std::vector<CabEntry>& entri
                        " files; an archive holds at most " + std::to_string(kCabMaxFiles));
 
     GPtr<GCabCabinet> cab(gcab_cabinet_new());
-    GPtr<GCabFolder> folder(gcab_folder_new(kind == CabKind::MsZip ? GCAB_COMPRESSION_MSZIP
-                                                                   : GCAB_COMPRESSION_NONE));
+    GPtr<GCabFolder> folder(
+        gcab_folder_new(kind == CabKind::MsZip ? GCAB_COMPRESSION_MSZIP : GCAB_COMPRESSION_NONE));
     // GCab tells of a file only once it is done: its reads are counted as they go.
     std::atomic<uint64_t> uncounted{0};
     AddEntries(folder.get(), entries, bytesRead != nullptr ? bytesRead : &uncounted);
@@ -455,7 +451,8 @@ std::vector<std::string> CabEntryNames(const std::string& archivePath) {
     const LoadedCab loaded = LoadCab(archivePath);
     GPtrArray* folders = gcab_cabinet_get_folders(loaded.cab.get());
     for (guint i = 0; i < folders->len; ++i) {
-        GSList* files = gcab_folder_get_files(static_cast<GCabFolder*>(g_ptr_array_index(folders, i)));
+        GSList* files =
+            gcab_folder_get_files(static_cast<GCabFolder*>(g_ptr_array_index(folders, i)));
         for (GSList* l = files; l != nullptr; l = l->next)
             names.push_back(gcab_file_get_name(static_cast<GCabFile*>(l->data)));
         g_slist_free(files);

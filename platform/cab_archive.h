@@ -44,7 +44,9 @@ struct CabEntry {
     CabEntry() = default;
     CabEntry(std::string source, std::string name, uint64_t bytes,
              std::optional<int64_t> modified = std::nullopt)
-        : sourcePath(std::move(source)), nameInside(std::move(name)), size(bytes),
+        : sourcePath(std::move(source)),
+          nameInside(std::move(name)),
+          size(bytes),
           modifiedNs(modified) {}
 
     std::string sourcePath;

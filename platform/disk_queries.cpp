@@ -143,7 +143,10 @@ bool FindMount(const std::string& mountinfo, const std::string& path, MountEntry
         // id parent major:minor root mountpoint options [optional...] - fstype source super
         size_t dash = 0;
         for (size_t i = 6; i < fields.size(); ++i)
-            if (fields[i] == "-") { dash = i; break; }
+            if (fields[i] == "-") {
+                dash = i;
+                break;
+            }
         if (dash == 0 || dash + 2 >= fields.size()) continue;
         MountEntry m;
         m.mountPoint = Unescape(fields[4]);

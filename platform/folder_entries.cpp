@@ -22,7 +22,8 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
                 entry.kind = FolderEntry::Folder;
             } else if (S_ISREG(st.st_mode)) {
                 entry.kind = FolderEntry::File;
-            } else if (S_ISLNK(st.st_mode) && fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            } else if (S_ISLNK(st.st_mode) && fstatat(dfd, e->d_name, &st, 0) == 0 &&
+                       S_ISREG(st.st_mode)) {
                 entry.kind = FolderEntry::File;
             }
         }

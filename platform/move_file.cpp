@@ -84,7 +84,8 @@ void GiveNewFileMode(const std::string& path) {
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to, std::string& error) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (stat(from.c_str(), &a) == 0 && stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
         a.st_ino == b.st_ino)
         return true;

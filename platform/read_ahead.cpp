@@ -21,8 +21,7 @@ int32_t PreadFull(int fd, void* buffer, int32_t length, int64_t position) {
     return done;
 }
 
-int32_t ReadAhead::Next(int fd, int64_t position, int32_t length, uint8_t*& data,
-                        uint32_t* crc) {
+int32_t ReadAhead::Next(int fd, int64_t position, int32_t length, uint8_t*& data, uint32_t* crc) {
     data = nullptr;
     if (length <= 0 || position < 0 || fd < 0) return 0;
     if (fd != fd_) {

@@ -35,8 +35,7 @@ public:
     // continues where the last one ended, with the same length or less, is served from the
     // block read before where it holds the bytes; any other call reads afresh. With `crc`, it
     // also receives the CRC-32 of the bytes read (Crc32 of them alone).
-    int32_t Next(int fd, int64_t position, int32_t length, uint8_t*& data,
-                 uint32_t* crc = nullptr);
+    int32_t Next(int fd, int64_t position, int32_t length, uint8_t*& data, uint32_t* crc = nullptr);
 
     // Forgets the file; must come before `fd` is closed. The memory is kept for the next file
     // (a join reads piece after piece through one slot).

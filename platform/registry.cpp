@@ -206,7 +206,8 @@ int32_t RegSetValueEx(const RegKey& key, const std::string& valueName, uint32_t 
                       const void* data, uint32_t size) {
     if (!key.IsOpen()) return ERROR_INVALID_HANDLE;
     if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (!IsTextType(type) && type != REG_BINARY && type != REG_DWORD) return ERROR_INVALID_PARAMETER;
+    if (!IsTextType(type) && type != REG_BINARY && type != REG_DWORD)
+        return ERROR_INVALID_PARAMETER;
     if ((type == REG_DWORD && size != 4) || (!data && size != 0)) return ERROR_INVALID_PARAMETER;
     RegValue value{type, size ? std::string(static_cast<const char*>(data), size) : std::string()};
     return Change(key.root, [&](RegistryTree& t, bool& changed) {
@@ -216,8 +217,8 @@ int32_t RegSetValueEx(const RegKey& key, const std::string& valueName, uint32_t 
     });
 }
 
-int32_t RegQueryValueEx(const RegKey& key, const std::string& valueName, uint32_t* type,
-                        void* data, uint32_t* size) {
+int32_t RegQueryValueEx(const RegKey& key, const std::string& valueName, uint32_t* type, void* data,
+                        uint32_t* size) {
     if (!key.IsOpen()) return ERROR_INVALID_HANDLE;
     if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (data && !size) return ERROR_INVALID_PARAMETER;

@@ -36,13 +36,13 @@ constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
 
 // Results.
 constexpr int32_t ERROR_SUCCESS = 0;
-constexpr int32_t ERROR_FILE_NOT_FOUND = 2;      // no such key or value
-constexpr int32_t ERROR_ACCESS_DENIED = 5;       // the key was not opened for this
-constexpr int32_t ERROR_INVALID_HANDLE = 6;      // not a predefined root, or a closed key
-constexpr int32_t ERROR_INVALID_PARAMETER = 87;  // unknown type, or a DWORD not 4 bytes long
-constexpr int32_t ERROR_MORE_DATA = 234;         // the caller's buffer is too small
+constexpr int32_t ERROR_FILE_NOT_FOUND = 2;         // no such key or value
+constexpr int32_t ERROR_ACCESS_DENIED = 5;          // the key was not opened for this
+constexpr int32_t ERROR_INVALID_HANDLE = 6;         // not a predefined root, or a closed key
+constexpr int32_t ERROR_INVALID_PARAMETER = 87;     // unknown type, or a DWORD not 4 bytes long
+constexpr int32_t ERROR_MORE_DATA = 234;            // the caller's buffer is too small
 constexpr int32_t ERROR_REGISTRY_IO_FAILED = 1016;  // the root's file could not be read or written
-constexpr int32_t ERROR_KEY_DELETED = 1018;      // the open key was deleted meanwhile
+constexpr int32_t ERROR_KEY_DELETED = 1018;         // the open key was deleted meanwhile
 
 // An open key. It holds no file or lock; every call reads the root's file afresh.
 struct RegKey {
@@ -67,8 +67,8 @@ int32_t RegSetValueEx(const RegKey& key, const std::string& valueName, uint32_t 
 // Reads a value. *size is the buffer's size on entry and the value's size on return; text
 // values count a terminating NUL, which is added when the stored bytes lack it. With data
 // null only the type and size are returned; a buffer too small gives ERROR_MORE_DATA.
-int32_t RegQueryValueEx(const RegKey& key, const std::string& valueName, uint32_t* type,
-                        void* data, uint32_t* size);
+int32_t RegQueryValueEx(const RegKey& key, const std::string& valueName, uint32_t* type, void* data,
+                        uint32_t* size);
 int32_t RegDeleteValue(const RegKey& key, const std::string& valueName);
 // Deletes SubKey with all its subkeys. The root itself cannot be deleted.
 int32_t RegDeleteKey(HKEY root, const std::string& subKey);

@@ -16,8 +16,9 @@ std::string Fold(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldChar(x) == FoldChar(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldChar(x) == FoldChar(y);
+           });
 }
 
 std::string Normalize(std::string_view path) {
@@ -84,7 +85,8 @@ struct LineReader {
     std::string_view rest;
 
     void SkipBlanks() {
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
     }
     bool Take(char c) {
         SkipBlanks();
@@ -225,7 +227,8 @@ bool RegistryTree::DeleteKey(std::string_view path) {
     // "a" and "a\x". They do stand together from the first name that begins with the prefix.
     std::string prefix = folded + '\\';
     it = keys_.lower_bound(prefix);
-    while (it != keys_.end() && it->first.compare(0, prefix.size(), prefix) == 0) it = keys_.erase(it);
+    while (it != keys_.end() && it->first.compare(0, prefix.size(), prefix) == 0)
+        it = keys_.erase(it);
     return true;
 }
 
@@ -312,7 +315,8 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
             current.reset();
-            while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.remove_suffix(1);
             if (line.size() < 2 || line.back() != ']') continue;
             auto path = Decode(line.substr(1, line.size() - 2));
             if (!path) continue;
@@ -321,7 +325,8 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
             continue;
         }
         if (!current) continue;
-        if (auto entry = ParseValueLine(line)) tree.SetValue(*current, entry->first, std::move(entry->second));
+        if (auto entry = ParseValueLine(line))
+            tree.SetValue(*current, entry->first, std::move(entry->second));
     }
     return tree;
 }

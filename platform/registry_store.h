@@ -64,7 +64,7 @@ public:
 
 private:
     struct Key {
-        std::string path;  // as first spelt
+        std::string path;                                      // as first spelt
         std::vector<std::pair<std::string, RegValue>> values;  // in the order first set
     };
     Key* Find(std::string_view path);

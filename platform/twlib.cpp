@@ -199,8 +199,8 @@ int32_t bigfileWrite(const void* buffer, int32_t length, int16_t slot) {
         // Steps end on multiples of the step in the file, so that a chunk that starts past
         // a piece's header still fills whole pages after its first step.
         const int64_t at = s->pos + done;
-        const auto step = static_cast<int32_t>(std::min<int64_t>(
-            length - done, kWriteStep - at % kWriteStep));
+        const auto step =
+            static_cast<int32_t>(std::min<int64_t>(length - done, kWriteStep - at % kWriteStep));
         const char* from = in + done;
         if (PageBuffer::SlowToWrite(from, at)) {
             // Copied once more in the cache, at a distance the kernel's copy is quick with.
@@ -251,7 +251,8 @@ int32_t getcheck(const std::string& text, int32_t length) {
 
 int32_t xcrypt(void* buffer, const std::string& passphrase, int32_t length) {
     if (!buffer || length <= 0) return 0;
-    const auto key = static_cast<uint8_t>(TextCrc(passphrase, static_cast<int32_t>(passphrase.size())) & 0xFF);
+    const auto key =
+        static_cast<uint8_t>(TextCrc(passphrase, static_cast<int32_t>(passphrase.size())) & 0xFF);
     auto* p = static_cast<uint8_t*>(buffer);
     for (int32_t i = 0; i < length; ++i) p[i] ^= key;
     return 0;

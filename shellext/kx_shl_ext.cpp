@@ -62,7 +62,9 @@ ULONG KXShlExt::Inner::Release() noexcept {
     return left;
 }
 
-HRESULT KXShlExt::QueryInterface(REFIID riid, void** ppv) noexcept { return outer_->QueryInterface(riid, ppv); }
+HRESULT KXShlExt::QueryInterface(REFIID riid, void** ppv) noexcept {
+    return outer_->QueryInterface(riid, ppv);
+}
 ULONG KXShlExt::AddRef() noexcept { return outer_->AddRef(); }
 ULONG KXShlExt::Release() noexcept { return outer_->Release(); }
 
@@ -141,7 +143,8 @@ HRESULT KXShlExt::AddItems(IDataObject* pdtobj) {
 std::string KXShlExt::WhyNotPassable(const std::string& path) {
     if (path.size() < kPathSize) return "";
     return "Kestrelbinder was not started, because one item of the selection cannot be passed "
-           "to it: its path is " + std::to_string(path.size()) + " bytes long, and at most " +
+           "to it: its path is " +
+           std::to_string(path.size()) + " bytes long, and at most " +
            std::to_string(kPathSize - 1) + " bytes can be passed.\n\n" + path;
 }
 
@@ -170,7 +173,8 @@ HRESULT KXShlExt::GetIDsOfNames(REFIID, WCHAR**, UINT, LCID, DISPID*) noexcept {
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT KXShlExt::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) noexcept {
+HRESULT KXShlExt::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                         UINT*) noexcept {
     return DISP_E_MEMBERNOTFOUND;
 }
 

@@ -49,8 +49,8 @@ public:
     // The selection is passed as it would stand on a command line of at most this many
     // characters, NUL included: the program, then each item, quoted and followed by a blank.
     static constexpr size_t kCommandLineSize = 32768;
-    static constexpr size_t kFolderSize = 256;         // bytes of "InstallationDir", NUL included
-    static constexpr size_t kPathSize = 260;           // characters of one item, NUL included
+    static constexpr size_t kFolderSize = 256;  // bytes of "InstallationDir", NUL included
+    static constexpr size_t kPathSize = 260;    // characters of one item, NUL included
 
 private:
     // The non-delegating unknown: the object's own identity and reference count.

@@ -30,14 +30,16 @@ int Box(HWND owner, const char* text, const char* caption, UINT type) {
 
 }  // namespace
 
-HRESULT KXShlExt::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT, UINT uFlags) noexcept {
+HRESULT KXShlExt::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT,
+                                   UINT uFlags) noexcept {
     if (uFlags & CMF_DEFAULTONLY) return 0;
     if (!hmenu) return E_INVALIDARG;
     hmenu->InsertMenuA(indexMenu, MF_STRING | MF_BYPOSITION, idCmdFirst, "Split");
     return 1;
 }
 
-HRESULT KXShlExt::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, char* pszName, UINT cchMax) noexcept {
+HRESULT KXShlExt::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, char* pszName,
+                                   UINT cchMax) noexcept {
     if ((uType & ~GCS_UNICODE) != GCS_HELPTEXTA) return S_OK;
     if (idCmd != 0) return E_INVALIDARG;
     if (!pszName || cchMax == 0) return S_OK;
@@ -63,7 +65,8 @@ HRESULT KXShlExt::InvokeCommand(CMINVOKECOMMANDINFO* pici) noexcept {
     if ((verb >> 16) != 0 || (verb & 0xFFFF) != 0) return E_INVALIDARG;
     try {
         if (!refusal_.empty()) {
-            Box(pici->hwnd, refusal_.c_str(), "Unable to split the selection", MB_OK | MB_ICONERROR);
+            Box(pici->hwnd, refusal_.c_str(), "Unable to split the selection",
+                MB_OK | MB_ICONERROR);
             return E_INVALIDARG;
         }
         // Without a selection there is nothing to split; the program would only show its usage.

@@ -62,7 +62,8 @@ std::string DolphinEntry(const std::string& launcher) {
 }
 
 std::string NautilusScript(const std::string& launcher) {
-    return "#!/bin/sh\n" + std::string(kMarker) + "\nexec " + ShellArgument(launcher) + " -- \"$@\"\n";
+    return "#!/bin/sh\n" + std::string(kMarker) + "\nexec " + ShellArgument(launcher) +
+           " -- \"$@\"\n";
 }
 
 std::string NemoAction(const std::string& launcher) {
@@ -86,7 +87,8 @@ int Ownership(const std::string& path) {
     std::string text;
     char buf[4096];
     ssize_t n;
-    while (text.size() < 65536 && (n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    while (text.size() < 65536 && (n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
     close(fd);
     return text.find(kMarker) != std::string::npos ? 1 : -1;
 }

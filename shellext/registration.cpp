@@ -23,11 +23,13 @@ std::string HandlerKey(const char* type) {
 }
 
 // Creates the key and, with a name or a value, sets that string value.
-bool Set(const std::string& key, const std::string& name, const std::string& value, bool withValue = true) {
+bool Set(const std::string& key, const std::string& name, const std::string& value,
+         bool withValue = true) {
     RegKey k;
     if (RegCreateKeyEx(HKEY_CLASSES_ROOT, key, KEY_ALL_ACCESS, k) != ERROR_SUCCESS) return false;
-    const bool ok = !withValue ||
-                    RegSetValueEx(k, name, REG_SZ, value.data(), static_cast<uint32_t>(value.size())) == ERROR_SUCCESS;
+    const bool ok =
+        !withValue || RegSetValueEx(k, name, REG_SZ, value.data(),
+                                    static_cast<uint32_t>(value.size())) == ERROR_SUCCESS;
     RegCloseKey(k);
     return ok;
 }
@@ -46,7 +48,8 @@ bool WriteClass(const std::string& modulePath) {
               Set(std::string(kIndependentProgId) + "\\CurVer", "", kProgId);
     ok = ok && Set(cls, "", kClassName) && Set(cls + "\\ProgID", "", kProgId) &&
          Set(cls + "\\VersionIndependentProgID", "", kIndependentProgId) &&
-         Set(cls + "\\Programmable", "", "", false) && Set(cls + "\\InprocServer32", "", modulePath) &&
+         Set(cls + "\\Programmable", "", "", false) &&
+         Set(cls + "\\InprocServer32", "", modulePath) &&
          Set(cls + "\\InprocServer32", "ThreadingModel", "Apartment") &&
          Set(cls + "\\TypeLib", "", GuidText(LIBID_KESTRELBINDERSHELLEXTLib));
     for (const char* type : {"*", "Folder"}) ok = ok && Set(HandlerKey(type), "", clsid);
@@ -56,7 +59,8 @@ bool WriteClass(const std::string& modulePath) {
 bool WriteTypeLib(const std::string& modulePath) {
     const std::string key = TypeLibKey() + "\\1.0";
     const std::string folder = modulePath.substr(0, modulePath.rfind('/') + 1);
-    return Set(key, "", "KestrelbinderShellExt 1.0 Type Library") && Set(key + "\\FLAGS", "", "0") &&
+    return Set(key, "", "KestrelbinderShellExt 1.0 Type Library") &&
+           Set(key + "\\FLAGS", "", "0") &&
            Set(key + "\\HELPDIR", "", folder.empty() ? "." : folder) &&
            Set(key + "\\0\\linux", "", modulePath);
 }
@@ -66,7 +70,8 @@ bool WriteTypeLib(const std::string& modulePath) {
 HRESULT RegisterServer(const std::string& modulePath) {
     // The class and the handlers are written afresh, so nothing of an older registration stays.
     bool ok = true;
-    for (const std::string& key : {ClassKey(), HandlerKey("*"), HandlerKey("Folder")}) ok = Remove(key) && ok;
+    for (const std::string& key : {ClassKey(), HandlerKey("*"), HandlerKey("Folder")})
+        ok = Remove(key) && ok;
     if (!ok || !WriteClass(modulePath)) return SELFREG_E_CLASS;
     return WriteTypeLib(modulePath) ? S_OK : SELFREG_E_TYPELIB;
 }

@@ -28,7 +28,8 @@ constexpr const char* kMagic = "Tarnwolde Extendable Fragment Format";
 
 // Digits only: "001" and "7" are numbers, "", "-1" and " 1" are not.
 bool IsNumeric(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
@@ -153,14 +154,17 @@ bool ActiveAssembler::FormatCouldBe(int32_t frmt) {
         return false;
     }
     if (frmt == aftLegacy) {
-        MsgBox("The host file splitter is scanning for Kestrelbinder 1.x headers. Kestrelbinder 1.x "
-               "fragments are NOT supported in this version. Assembled file could be corrupted.",
-               mb::OKOnly | mb::Exclamation, "Warning");
+        MsgBox(
+            "The host file splitter is scanning for Kestrelbinder 1.x headers. Kestrelbinder 1.x "
+            "fragments are NOT supported in this version. Assembled file could be corrupted.",
+            mb::OKOnly | mb::Exclamation, "Warning");
     }
     return false;
 }
 
-int32_t ActiveAssembler::FileFormat() { return FormatCouldBe(aftTarnwolde) ? aftTarnwolde : aftRaw; }
+int32_t ActiveAssembler::FileFormat() {
+    return FormatCouldBe(aftTarnwolde) ? aftTarnwolde : aftRaw;
+}
 
 std::string ActiveAssembler::PiecePath(const std::string& name, int32_t i, const std::string& tmpl,
                                        bool nameIsBase) const {
@@ -168,7 +172,8 @@ std::string ActiveAssembler::PiecePath(const std::string& name, int32_t i, const
     // expanding it as it is would split its last extension off again ("Movie.001"). With a
     // final "." the whole base is "%f", so piece 1 is the first piece again.
     std::string file = GetFileNameFromPath(name);
-    if (!nameIsBase) return GetFolderFromPath(fileToAssemble_) + ExpandNamingTemplate(file, i, tmpl);
+    if (!nameIsBase)
+        return GetFolderFromPath(fileToAssemble_) + ExpandNamingTemplate(file, i, tmpl);
     file += ".";
     return GetFolderFromPath(fileToAssemble_) +
            ExpandNamingTemplate(file, i - 1 + FirstNumber(file, tmpl), tmpl);
@@ -227,7 +232,8 @@ int32_t ActiveAssembler::FragmentCount() {
 }
 
 std::string ActiveAssembler::AssembledFilename() {
-    if (FileFormat() == aftRaw) return GetFileNameFromPath(RemoveExtension(fileToAssemble_) + ".unk");
+    if (FileFormat() == aftRaw)
+        return GetFileNameFromPath(RemoveExtension(fileToAssemble_) + ".unk");
     Headers h = ReadFragmentHeaders();
     return StoredFileName(h.Common.version > 3 ? h.Format4.storedName : h.Legacy.OrigFilename);
 }
@@ -258,10 +264,8 @@ ActiveAssembler::Headers ActiveAssembler::ReadFragmentHeaders() {
     OpenBF(fileToAssemble_, 1, "rb");
     try {
         h.Common = ReadCommonHeader(1);
-        if (h.Common.version < 4)
-            ReadLegacyHeader(1, h.Legacy, h.LegacyEncryption);
-        else
-            h.Format4 = ReadFormat4Header(1);
+        if (h.Common.version < 4) ReadLegacyHeader(1, h.Legacy, h.LegacyEncryption);
+        else h.Format4 = ReadFormat4Header(1);
     } catch (...) {
         // A damaged header must not keep the first piece open after the join has given up.
         platform::bigfileClose(1);
@@ -289,8 +293,8 @@ bool ActiveAssembler::SetResumeInfo(const std::string& Filename) {
         const bool known = ReadAssemblerTaskHead(1, t);
         if (!known) {
             TakeFirstPiece(t.FirstPiece);
-            MsgBox("Error loading unfinished task - invalid format codes", mb::OKOnly | mb::Critical,
-                   "Unable to resume");
+            MsgBox("Error loading unfinished task - invalid format codes",
+                   mb::OKOnly | mb::Critical, "Unable to resume");
             resumePending_ = false;
             CloseBF(1);
             return false;
@@ -333,7 +337,8 @@ std::string FinalNameOf(const std::string& working, const std::string& stored) {
         return "";
     const std::string storedName = GetFileNameFromPath(StoredFileName(stored));
     const size_t slash = working.rfind('/');
-    const std::string final = working.substr(0, slash == std::string::npos ? 0 : slash + 1) + storedName;
+    const std::string final =
+        working.substr(0, slash == std::string::npos ? 0 : slash + 1) + storedName;
     if (working == final + suffix || working == UnfinishedNameOf(final)) return final;
     return "";
 }
@@ -350,7 +355,8 @@ int32_t GetPercentDone(int32_t n, int32_t count, int64_t done, int64_t length) {
         const double whole = static_cast<double>(count) * static_cast<double>(length);
         if (whole == 0) throw KbError(11, "ActiveAssembler", "Division by zero");
         const double q = ((static_cast<double>(n) - 1) * static_cast<double>(length) +
-                          static_cast<double>(done)) / whole * 100;
+                          static_cast<double>(done)) /
+                         whole * 100;
         sector = 20;
         // Halves to even, as the runtime's conversion to an integer rounds.
         double p = std::nearbyint(q);

@@ -157,7 +157,7 @@ public:
     bool ChooseSeriesStart();
 
 private:
-    struct Run;  // the working state of one Assemble() call
+    struct Run;          // the working state of one Assemble() call
     struct ResumeCheck;  // what the checks of a pending resume found
     // Sets the first piece and works out what its name tells: the template and base of a
     // bare series it would belong to.

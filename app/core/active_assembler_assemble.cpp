@@ -110,8 +110,9 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
     // Writes into a file whose folder was removed all succeed; only its missing name tells.
     if (platform::bigfileLinkCount(kOutSlot) == 0) {
         CloseBF(kOutSlot);
-        MsgBox("The assembled file " + BigFile + " was removed while it was being written (its "
-               "folder may have been deleted). The file was not written.",
+        MsgBox("The assembled file " + BigFile +
+                   " was removed while it was being written (its "
+                   "folder may have been deleted). The file was not written.",
                mb::OKOnly | mb::Critical, "Problem writing data");
         return 1;
     }
@@ -148,16 +149,16 @@ std::vector<int64_t> ActiveAssembler::JoinedLengths(const Run& r) const {
 bool ActiveAssembler::GiveFinalName(Run& r) {
     if (r.finalOutput.empty()) return true;
     std::string error;
-    if (!r.replaceFinal && StandsThere(r.finalOutput)) r.replaceFinal = ConfirmReplace(r.finalOutput);
+    if (!r.replaceFinal && StandsThere(r.finalOutput))
+        r.replaceFinal = ConfirmReplace(r.finalOutput);
     if (StandsThere(r.finalOutput) && !r.replaceFinal) {
         MsgBox("The assembled file has been kept as " + BigFile + ", since " + r.finalOutput +
                    " was not replaced.",
                mb::OKOnly | mb::Exclamation, "Assembled data kept");
         return false;
     }
-    const bool moved = r.replaceFinal
-                           ? std::rename(BigFile.c_str(), r.finalOutput.c_str()) == 0
-                           : platform::MoveFileNoReplace(BigFile, r.finalOutput, error);
+    const bool moved = r.replaceFinal ? std::rename(BigFile.c_str(), r.finalOutput.c_str()) == 0
+                                      : platform::MoveFileNoReplace(BigFile, r.finalOutput, error);
     if (!moved) {
         throw KbError(err::DeviceIO, "Assemble",
                       "Unable to rename " + BigFile + " to " + r.finalOutput + ".");
@@ -222,7 +223,8 @@ bool ActiveAssembler::FindPiece(Run& r) {
     while (!FileExists(piece)) {
         if (r.cancel) return false;  // the user has already chosen to stop
         if (MsgBox("Piece " + std::to_string(r.n) + " of " + std::to_string(r.count) + " (" +
-                       piece + ") cannot be found. Put it in the folder and click Retry, or "
+                       piece +
+                       ") cannot be found. Put it in the folder and click Retry, or "
                        "click Cancel to stop.",
                    mb::RetryCancel | mb::Exclamation, "Missing piece") == Answer::Retry)
             continue;
@@ -263,8 +265,8 @@ bool ActiveAssembler::PositionInPiece(Run& r, bool pending) {
         if (r.position > 0) {
             SetPosBF(kPieceSlot, r.position);
         } else {
-            r.bytesLeft = r.pieceLength -
-                          (r.code == FragmentFormatCode::Format4 ? kPieceRecordSize : 0);
+            r.bytesLeft =
+                r.pieceLength - (r.code == FragmentFormatCode::Format4 ? kPieceRecordSize : 0);
             r.chunk = 0;
         }
         OpenBF(BigFile, kOutSlot, "ab");
@@ -342,8 +344,8 @@ bool ActiveAssembler::WriteChunk(Run& r, const uint8_t* chunk, int32_t k) {
         // Only a full disk or quota is mended by freeing space.
         const bool full = error == ENOSPC || error == EDQUOT;
         if (MsgBox("An error occurred while writing part of the assembled file " + BigFile + ": " +
-                       std::strerror(error) + (full ? ". Free some space and click Retry" :
-                                                      ". Click Retry to try again") +
+                       std::strerror(error) +
+                       (full ? ". Free some space and click Retry" : ". Click Retry to try again") +
                        ", or click Cancel to stop.",
                    mb::RetryCancel | mb::Exclamation, "Problem writing data") == Answer::Retry)
             continue;
@@ -370,9 +372,10 @@ bool ActiveAssembler::ReportChunk(Run& r) {
     if (!r.cancel) Events().AssembleInterval(pbCurrent, fragPercent, r.cancel, r.saveStateFile);
     DoEvents();
     if (r.cancel && r.code != FragmentFormatCode::Raw && r.code != FragmentFormatCode::Format4) {
-        MsgBox("State saving is only supported for unformatted and Kestrelbinder 4.0 and later "
-               "pieces",
-               mb::OKOnly | mb::Critical, "Unable to save state");
+        MsgBox(
+            "State saving is only supported for unformatted and Kestrelbinder 4.0 and later "
+            "pieces",
+            mb::OKOnly | mb::Critical, "Unable to save state");
         r.cancel = false;
     }
     if (r.cancel && r.bytesLeft > 0) {
@@ -425,11 +428,14 @@ void ActiveAssembler::SaveState(Run& r) {
     t.AskDisk = r.askDisk;
     // A task saved again under its own name is the one a stop goes back to, kept should
     // this save fail.
-    SaveTaskFile(r.saveStateFile, kOutSlot, [&] {
-        WriteAssemblerTaskRecord(kOutSlot, t);
-        return GetPosBF(kOutSlot);
-    }, KbError(err::DeviceIO, "ActiveAssembler", "Unable to write the task file: " + r.saveStateFile),
-       {BigFile});
+    SaveTaskFile(r.saveStateFile, kOutSlot,
+                 [&] {
+                     WriteAssemblerTaskRecord(kOutSlot, t);
+                     return GetPosBF(kOutSlot);
+                 },
+                 KbError(err::DeviceIO, "ActiveAssembler",
+                         "Unable to write the task file: " + r.saveStateFile),
+                 {BigFile});
     r.end = {JoinEnd::How::SavedAsTask, r.saveStateFile};
     // Saved again under another name, the new task replaces the one this run resumed.
     std::error_code ec;

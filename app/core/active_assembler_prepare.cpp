@@ -29,7 +29,8 @@ Refusal ActiveAssembler::UnsafeNames(const std::string& name, const std::string*
     if (IsUsableFileName(name) && tmplOk) return {};
     return {"Unable to assemble", "This fragment series cannot be assembled: the file name \"" +
                                       name + "\" or the naming template \"" +
-                                      (tmpl ? *tmpl : std::string()) + "\" it names is not usable."};
+                                      (tmpl ? *tmpl : std::string()) +
+                                      "\" it names is not usable."};
 }
 
 bool ActiveAssembler::PrepareFresh(Run& r) {
@@ -37,12 +38,11 @@ bool ActiveAssembler::PrepareFresh(Run& r) {
     // Joined from a later piece, a series would lack its first pieces.
     if (r.format == aftRaw && ChooseSeriesStart()) r.format = FileFormat();
     LastFileFormatUsed = r.format;
-    if (r.format == aftRaw && RefuseDamagedHeader(fileToAssemble_, RawPiecePath(2)))
-        return false;
+    if (r.format == aftRaw && RefuseDamagedHeader(fileToAssemble_, RawPiecePath(2))) return false;
     if (!MeasureFirstPiece(r)) return false;
     if (r.format == aftRaw &&
-        StopAtMissingPiece(r.count, [this](int32_t i) { return RawPiecePath(i); },
-                           r.flaws.missingPiece))
+        StopAtMissingPiece(
+            r.count, [this](int32_t i) { return RawPiecePath(i); }, r.flaws.missingPiece))
         return false;
     Events().AssembleStart(100);
     OpenBF(fileToAssemble_, kPieceSlot, "rb");
@@ -54,8 +54,7 @@ bool ActiveAssembler::PrepareFresh(Run& r) {
     r.headerLength = r.code == FragmentFormatCode::Raw ? 0 : GetPosBF(kPieceSlot);
     SetPieceNaming(r);
     r.n = 1;
-    r.askDisk =
-        DiskRemovable(fileToAssemble_) && !FileExists(r.Piece(*this, 2));
+    r.askDisk = DiskRemovable(fileToAssemble_) && !FileExists(r.Piece(*this, 2));
     return true;
 }
 
@@ -116,8 +115,7 @@ bool ActiveAssembler::AcceptFirstPiece(Run& r) {
                     r.code == FragmentFormatCode::Format4 ? &r.tmpl : nullptr)
             .Show())
         return false;
-    return !(r.code == FragmentFormatCode::Legacy && r.h.Legacy.Encrypted != 0) ||
-           AskPassphrase(r);
+    return !(r.code == FragmentFormatCode::Legacy && r.h.Legacy.Encrypted != 0) || AskPassphrase(r);
 }
 
 // Pieces of the own format are named as their header says; a bare or older series is named
@@ -149,8 +147,8 @@ bool ActiveAssembler::OpenOutput(Run& r) {
         TempManager::Instance().RemoveTempFile("AssEncArchive", true);
         out = TempManager::Instance().CreateTempFile("AssEncArchive", "kbt");
     } else {
-        out = RemoveTrailingBackslash(destinationFolder_, true) + "/" +
-              GetFileNameFromPath(OrigFile);
+        out =
+            RemoveTrailingBackslash(destinationFolder_, true) + "/" + GetFileNameFromPath(OrigFile);
         if (OutputIsAPiece(r, out)) {
             MsgBox("The assembled file " + out +
                        " would replace a piece of the series it is assembled from. Please "

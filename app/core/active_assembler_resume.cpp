@@ -70,7 +70,8 @@ bool SameBytes(int64_t at, int64_t from, int64_t length) {
         k = static_cast<int32_t>(std::min<int64_t>(length, kCheckChunk));
         uint8_t* out = nullptr;
         uint8_t* piece = nullptr;
-        if (bigfileReadChunk(kOutSlot, k, out) != k || bigfileReadChunk(kPieceSlot, k, piece) != k ||
+        if (bigfileReadChunk(kOutSlot, k, out) != k ||
+            bigfileReadChunk(kPieceSlot, k, piece) != k ||
             std::memcmp(out, piece, static_cast<size_t>(k)) != 0)
             return false;
     }
@@ -98,7 +99,8 @@ SpanHolds SpanHoldsPiece(const SavedSpan& s, int64_t at, bool own) {
     if (*crc == s.crc) return s.inPlace ? SpanHolds::Piece : SpanHolds::FailedPiece;
     if (!s.whole) return SpanHolds::Other;
     OpenBF(s.piece, kPieceSlot, "rb");
-    return SpanCrc(kPieceSlot, s.start, s.length) == crc ? SpanHolds::FailedPiece : SpanHolds::Other;
+    return SpanCrc(kPieceSlot, s.start, s.length) == crc ? SpanHolds::FailedPiece
+                                                         : SpanHolds::Other;
 }
 
 // What is wrong with the output's first bytes ("" when they are the series' own data); `failed`
@@ -189,8 +191,8 @@ std::optional<SavedOutput> SavedSpans(const ActiveAssembler& a, const AssemblerT
             readable = readable && s.length >= 0 && (own || size >= s.start + s.length);
         }
         if (!readable)
-            saved.problem = " cannot be checked against the series: its piece " + s.piece +
-                            " cannot be read.";
+            saved.problem =
+                " cannot be checked against the series: its piece " + s.piece + " cannot be read.";
         saved.spans.push_back(s);
     }
     return saved;
@@ -214,7 +216,8 @@ std::string NotTheTasksOutput(const AssemblerTaskRecord& t, const std::string& s
     const std::string folder = RemoveTrailingBackslash(destination, true);
     const std::string unfinished = UnfinishedNameOf(folder + "/" + storedName);
     const size_t slash = t.OutputPath.rfind('/');
-    const std::string name = slash == std::string::npos ? t.OutputPath : t.OutputPath.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? t.OutputPath : t.OutputPath.substr(slash + 1);
     std::error_code ec;
     const bool inFolder =
         slash != std::string::npos &&
@@ -278,11 +281,10 @@ Refusal ActiveAssembler::WhyNotResume(SegmentRange segments, ResumeCheck& c) con
     // this task, say).
     if (!c.outputLock.TakeOutput(t.OutputPath)) return TaskInUseRefusal();
     if (!segments.Holds(t.SegmentSize))
-        return TaskKeptRefusal(resumeTaskFile_, "its segment size of " +
-                                                    std::to_string(t.SegmentSize) +
-                                                    " bytes lies outside " +
-                                                    std::to_string(segments.min) + " to " +
-                                                    std::to_string(segments.max) + " bytes.");
+        return TaskKeptRefusal(resumeTaskFile_,
+                               "its segment size of " + std::to_string(t.SegmentSize) +
+                                   " bytes lies outside " + std::to_string(segments.min) + " to " +
+                                   std::to_string(segments.max) + " bytes.");
     c.output = CheckOutput(c.earlierFailures);
     if (c.output.why.Refuses()) return c.output.why;
     if (!FileExists(t.OutputPath))
@@ -315,7 +317,8 @@ ResumedFileVerdict ActiveAssembler::CheckOutput(std::vector<int32_t>& failures) 
         if (problem.empty() && saved)
             problem = !saved->problem.empty() ? saved->problem
                                               : ForeignBytes(t.OutputPath, *saved, own, failures);
-        if (problem.empty() && saved) problem = LongerThanLeft(t, storedName, length, saved->Length());
+        if (problem.empty() && saved)
+            problem = LongerThanLeft(t, storedName, length, saved->Length());
         return problem;
     };
     return CheckResumedFile(t.OutputPath, expectedLength, LongerFile::CutBack, notItsOwn);

@@ -21,10 +21,10 @@ struct ActiveAssembler::Run {
     std::string taskFile;  // then the file of the task it continues
     // A resumed run has not positioned itself in its first piece yet.
     bool positionPending = false;
-    int32_t segment = 0;  // bytes per chunk: the caller's, or a resumed task's own
-    JoinEnd end;  // how the call ended, once it has
+    int32_t segment = 0;        // bytes per chunk: the caller's, or a resumed task's own
+    JoinEnd end;                // how the call ended, once it has
     bool outputOpened = false;  // this call created the output
-    int32_t format = aftRaw;  // a fresh join's first piece as FileFormat() tells it
+    int32_t format = aftRaw;    // a fresh join's first piece as FileFormat() tells it
     int32_t code = 0;
     int32_t count = 0;
     int32_t n = 1;

@@ -49,10 +49,8 @@ void ActiveSplitter::SetDestinationFolder(const std::string& folder) {
 
 int64_t ActiveSplitter::FirstPieceHeaderLength() const {
     switch (fileFormat_) {
-    case aftTarnwolde:
-        return FirstPieceHeaderSize(FilenameToStore, FragNamingTemplate);
-    case aftRaw:
-        return 0;
+    case aftTarnwolde: return FirstPieceHeaderSize(FilenameToStore, FragNamingTemplate);
+    case aftRaw: return 0;
     default:
         // The older program counted the stored name and its terminator in the first piece.
         return static_cast<int64_t>(StripFolder(bigFile_).size()) + 1;
@@ -142,8 +140,10 @@ std::optional<PieceNames> ActiveSplitter::ConfirmReplacingPieces(int32_t first, 
     std::string text = there[0] + " already exists. Replace it with a fragment of this split?";
     if (there.size() > 1) {
         std::string folder = destinationFolder_;
-        text = std::to_string(there.size()) + " files named like the fragments of this split "
-               "already exist in " + RemoveTrailingBackslash(folder, true) + ":";
+        text = std::to_string(there.size()) +
+               " files named like the fragments of this split "
+               "already exist in " +
+               RemoveTrailingBackslash(folder, true) + ":";
         for (const std::string& path : there) text += "\r" + StripFolder(path);
         text += "\r\rReplace them with the new fragments?";
     }

@@ -66,13 +66,13 @@ public:
     void SetListener(ActiveSplitterEvents* listener) { listener_ = listener; }
 
     // ---- Public variables, in their stored order ----
-    int32_t EncryptionID = 0;   // plug-in that enciphered the source data, 0 for none
-    int32_t CompressionID = 0;  // compression kind of the source data
-    int32_t FragFirst = 0;      // first piece number to write
-    int32_t FragLast = 0;       // last piece number to write
-    bool FragUseRange = false;  // write only FragFirst..FragLast
-    bool SpanDisks = false;     // pieces go to removable disks one by one
-    int32_t SegmentSize = 0;    // bytes read and written per chunk
+    int32_t EncryptionID = 0;     // plug-in that enciphered the source data, 0 for none
+    int32_t CompressionID = 0;    // compression kind of the source data
+    int32_t FragFirst = 0;        // first piece number to write
+    int32_t FragLast = 0;         // last piece number to write
+    bool FragUseRange = false;    // write only FragFirst..FragLast
+    bool SpanDisks = false;       // pieces go to removable disks one by one
+    int32_t SegmentSize = 0;      // bytes read and written per chunk
     std::string FilenameToStore;  // the name the joined file gets
     std::string FragNamingTemplate = "%f.%N";
     bool DontAskForFirstDisk = false;  // no disk request before piece FragFirst
@@ -127,7 +127,10 @@ public:
     // Chooses one piece size so that the series has n pieces; n below 1 counts as (and is
     // set to) 1. A size beyond the limits shows "Unable to set fragment size".
     void SetFragsNeeded(int32_t& n);
-    void SetFragsNeeded(const int32_t& n) { int32_t v = n; SetFragsNeeded(v); }
+    void SetFragsNeeded(const int32_t& n) {
+        int32_t v = n;
+        SetFragsNeeded(v);
+    }
 
     int32_t FileFormat() const { return fileFormat_; }
     void SetFileFormat(int32_t value) { fileFormat_ = value > 2 ? aftRaw : value; }
@@ -136,14 +139,20 @@ public:
     // clamped value back through its argument.
     int64_t FragmentSize() const { return fragmentSize_; }
     void SetFragmentSize(int64_t& value);
-    void SetFragmentSize(const int64_t& value) { int64_t v = value; SetFragmentSize(v); }
+    void SetFragmentSize(const int64_t& value) {
+        int64_t v = value;
+        SetFragmentSize(v);
+    }
     // Data bytes in a piece after the first.
     int64_t FragmentDataSize() const;
 
     // Size of the first piece. Setting it switches "different first size" on.
     int64_t FragmentSizeAtStart() const { return fragmentSizeAtStart_; }
     void SetFragmentSizeAtStart(int64_t& value);
-    void SetFragmentSizeAtStart(const int64_t& value) { int64_t v = value; SetFragmentSizeAtStart(v); }
+    void SetFragmentSizeAtStart(const int64_t& value) {
+        int64_t v = value;
+        SetFragmentSizeAtStart(v);
+    }
     // Data bytes in the first piece.
     int64_t FragmentDataSizeAtStart() const;
 

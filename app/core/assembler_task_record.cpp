@@ -87,9 +87,9 @@ void CheckAssemblerTaskRecord(const AssemblerTaskRecord& t, const std::string& p
     bool texts = true;
     for (const std::string* text : {&t.FirstPiece, &t.OutputPath, &t.Destination})
         texts = texts && text->find('\0') == std::string::npos;
-    const bool sane = texts && t.PieceCount >= 1 && t.PieceNumber >= 1 && t.PieceNumber <= t.PieceCount &&
-                      t.ChunkCounter >= 0 && t.BytesLeft <= t.PieceLength &&
-                      kEngineSegments.Holds(t.SegmentSize) &&
+    const bool sane = texts && t.PieceCount >= 1 && t.PieceNumber >= 1 &&
+                      t.PieceNumber <= t.PieceCount && t.ChunkCounter >= 0 &&
+                      t.BytesLeft <= t.PieceLength && kEngineSegments.Holds(t.SegmentSize) &&
                       !t.OutputPath.empty();
     if (!sane)
         throw KbError(err::InvalidFileFormat, "SetResumeInfo",

@@ -57,9 +57,9 @@ std::string ReadStringBF(int16_t slot) {
                       "Unable to read text: invalid length " + std::to_string(n) + ".");
     std::string text(static_cast<size_t>(n), '\0');
     if (bigfileRead(text.data(), n, slot) != n)
-        throw KbError(err::DeviceIO, "ReadStringBF",
-                      "Unable to read text of " + std::to_string(n) +
-                          " bytes: the file ends first.");
+        throw KbError(
+            err::DeviceIO, "ReadStringBF",
+            "Unable to read text of " + std::to_string(n) + " bytes: the file ends first.");
     return text;
 }
 

@@ -37,7 +37,8 @@ bool Crc32OfFileSpan(const std::string& path, int64_t offset, int64_t length, ui
     uint32_t value = 0;
     int64_t done = 0;
     while (length > 0) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
         const ssize_t got = pread(fd, buffer.data(), want, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;

@@ -24,8 +24,9 @@ std::string DebugLogPath() {
     std::string folder = platform::ProgramFolder();
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
     const std::string own = folder + "/KxDebugLog.txt";
-    const bool usable = access(own.c_str(), F_OK) == 0 ? access(own.c_str(), W_OK) == 0
-                                                       : FolderWritable(folder.empty() ? "/" : folder);
+    const bool usable = access(own.c_str(), F_OK) == 0
+                            ? access(own.c_str(), W_OK) == 0
+                            : FolderWritable(folder.empty() ? "/" : folder);
     return usable ? own : UserDataFolder() + "/KxDebugLog.txt";
 }
 

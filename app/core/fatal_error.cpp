@@ -11,8 +11,8 @@ namespace kb {
 
 std::string FatalErrorText(const std::string& label, int sector, int number,
                            const std::string& description) {
-    return "A fatal error has occurred in function " + label + ", sector " + std::to_string(sector) +
-           "\n" + std::to_string(number) + ") " + description +
+    return "A fatal error has occurred in function " + label + ", sector " +
+           std::to_string(sector) + "\n" + std::to_string(number) + ") " + description +
            "\n\nPlease report this problem, quoting version " + VersionText() + ".";
 }
 

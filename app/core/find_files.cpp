@@ -19,8 +19,8 @@ bool NameMatches(const std::string& name, const std::string& pattern) {
 
 }  // namespace
 
-void FindFiles(std::string& folder, const std::string& folderPattern, const std::string& namePattern,
-               std::vector<std::string>& results) {
+void FindFiles(std::string& folder, const std::string& folderPattern,
+               const std::string& namePattern, std::vector<std::string>& results) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(folder, entries)) return;
@@ -31,7 +31,8 @@ void FindFiles(std::string& folder, const std::string& folderPattern, const std:
             FindFiles(sub, folderPattern, namePattern, results);
         } else if (e.kind == platform::FolderEntry::File) {
             if (!folderMatches) folderMatches = Like(folder, folderPattern);
-            if (*folderMatches && NameMatches(e.name, namePattern)) results.push_back(folder + e.name);
+            if (*folderMatches && NameMatches(e.name, namePattern))
+                results.push_back(folder + e.name);
         }
     }
 }

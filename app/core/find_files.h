@@ -14,7 +14,7 @@ namespace kb {
 // the system lists them, a sub-folder's files at the sub-folder's place. Only regular files are
 // listed (a symbolic link to one counts); symbolic links to folders are not followed. A folder
 // that cannot be opened adds nothing; an invalid pattern raises 93.
-void FindFiles(std::string& folder, const std::string& folderPattern, const std::string& namePattern,
-               std::vector<std::string>& results);
+void FindFiles(std::string& folder, const std::string& folderPattern,
+               const std::string& namePattern, std::vector<std::string>& results);
 
 }  // namespace kb

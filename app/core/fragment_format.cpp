@@ -40,7 +40,8 @@ void WriteAll(int16_t slot, const std::string& bytes, const char* source) {
 }  // namespace
 
 int64_t FirstPieceHeaderSize(const std::string& storedName, const std::string& namingTemplate) {
-    return 78 + static_cast<int64_t>(storedName.size()) + static_cast<int64_t>(namingTemplate.size());
+    return 78 + static_cast<int64_t>(storedName.size()) +
+           static_cast<int64_t>(namingTemplate.size());
 }
 
 std::string EncodeCommonHeader(const FragmentCommonHeader& h) {

@@ -31,7 +31,8 @@ constexpr int32_t PathFileAccess = 75;        // "Path/File access error"
 constexpr int32_t PathNotFound = 76;          // "Path not found"
 constexpr int32_t InvalidPatternString = 93;  // "Invalid pattern string"
 constexpr int32_t InvalidFileFormat = 321;    // "Invalid file format"
-constexpr int32_t KeyAlreadyAssociated = 457; // "This key is already associated with an element of this collection"
+constexpr int32_t KeyAlreadyAssociated =
+    457;  // "This key is already associated with an element of this collection"
 // Raised by the assembler when no naming template fits a series (hexadecimal 80040200).
 constexpr int32_t UnableToDetermineTemplate = static_cast<int32_t>(0x80040200u);
 // A user-defined failure of an engine object (the splitter's missing source).

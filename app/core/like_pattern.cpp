@@ -71,7 +71,8 @@ std::vector<Token> Compile(const std::u32string& p) {
     for (size_t i = 0; i < p.size(); ++i) {
         char32_t c = p[i];
         if (c == U'*') {
-            if (tokens.empty() || tokens.back().kind != Token::Star) tokens.emplace_back(Token::Star);
+            if (tokens.empty() || tokens.back().kind != Token::Star)
+                tokens.emplace_back(Token::Star);
         } else if (c == U'?') {
             tokens.emplace_back(Token::AnyOne);
         } else if (c == U'#') {

@@ -30,7 +30,8 @@ template <typename T>
 T LoadLE(const uint8_t* in) {
     static_assert(std::is_integral_v<T>);
     std::make_unsigned_t<T> u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(in[i]) << (8 * i);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        u |= static_cast<std::make_unsigned_t<T>>(in[i]) << (8 * i);
     return static_cast<T>(u);
 }
 

@@ -25,8 +25,8 @@ Refusal NotOwnFileRefusal(const std::string& path, NotOwn why) {
 bool TakeUpCheckedFile(int16_t slot, const std::string& path,
                        const std::optional<FileIdentity>& checked, int64_t length, bool say) {
     FileIdentity now;
-    const NotOwn why = platform::bigfileIdentity(slot, now) ? WhyNotOwn(checked, now)
-                                                            : NotOwn::Replaced;
+    const NotOwn why =
+        platform::bigfileIdentity(slot, now) ? WhyNotOwn(checked, now) : NotOwn::Replaced;
     int64_t end = 0;
     bool ok = why == NotOwn::None && platform::bigfileGetPos(slot, end) == 0;
     // A file cut short since the checks would have the resume write past a gap.
@@ -43,8 +43,9 @@ bool TakeUpCheckedFile(int16_t slot, const std::string& path,
     if (!say) return false;
     if (why != NotOwn::None) ShowNotOwnFile(path, why);
     else if (shorter) ShowTaskNoLongerMatches(path, " is shorter than the task expects.");
-    else ShowTaskNoLongerMatches(path, " could not be cut back to " + std::to_string(length) +
-                                           " bytes.");
+    else
+        ShowTaskNoLongerMatches(path,
+                                " could not be cut back to " + std::to_string(length) + " bytes.");
     return false;
 }
 

@@ -29,7 +29,9 @@ NotOwn WhyNotOwn(const std::optional<FileIdentity>& checked, const FileIdentity&
 
 // The box "Unable to resume" saying why `path` is not written; the task stays as it was.
 Refusal NotOwnFileRefusal(const std::string& path, NotOwn why);
-inline void ShowNotOwnFile(const std::string& path, NotOwn why) { NotOwnFileRefusal(path, why).Show(); }
+inline void ShowNotOwnFile(const std::string& path, NotOwn why) {
+    NotOwnFileRefusal(path, why).Show();
+}
 
 // The slot holds `path`, just opened for writing by a resume. True when it is the file the
 // checks examined (see WhyNotOwn), once it has been cut back to `length` bytes where it is

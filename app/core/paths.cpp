@@ -103,9 +103,11 @@ void OpenURL(const std::string& url) {
         opened = !status || *status == 0;
     }
     if (!opened)
-        MsgBox("Unable to automatically open URL. You may visit the site by typing in the "
-               "following address in your web browser if you like....\r" + url,
-               mb::OKOnly | mb::Critical, "Unable to open URL");
+        MsgBox(
+            "Unable to automatically open URL. You may visit the site by typing in the "
+            "following address in your web browser if you like....\r" +
+                url,
+            mb::OKOnly | mb::Critical, "Unable to open URL");
 }
 
 }  // namespace kb

@@ -64,7 +64,8 @@ Prompter& Prompt();
 Prompter* SetPrompter(Prompter* p);
 
 // Shorthands over Prompt().
-Answer MsgBox(const std::string& text, int style = mb::OKOnly, const std::string& title = kAppTitle);
+Answer MsgBox(const std::string& text, int style = mb::OKOnly,
+              const std::string& title = kAppTitle);
 std::string InputBox(const std::string& prompt, const std::string& title = kAppTitle,
                      const std::string& defaultText = "");
 void DoEvents();

@@ -13,7 +13,8 @@ constexpr uint32_t kBufferSize = 1024;
 bool RegWriteString(uint32_t root, const std::string& subKey, const std::string& valueName,
                     std::string& value) {
     platform::RegKey key;
-    if (platform::RegCreateKeyEx(root, subKey, kAccess, key) != platform::ERROR_SUCCESS) return false;
+    if (platform::RegCreateKeyEx(root, subKey, kAccess, key) != platform::ERROR_SUCCESS)
+        return false;
     if (value.empty()) value.assign(1, ' ');
     int32_t rc = platform::RegSetValueEx(key, valueName, platform::REG_SZ, value.data(),
                                          static_cast<uint32_t>(value.size()));

@@ -9,7 +9,8 @@ namespace kb {
 
 bool StandsThere(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found &&
+    return std::filesystem::symlink_status(path, ec).type() !=
+               std::filesystem::file_type::not_found &&
            !ec;
 }
 
@@ -27,8 +28,8 @@ constexpr int16_t kCheckSlot = 1;
 
 bool CutBackChecked(const std::string& path, int64_t length, const FileIdentity& checked) {
     if (platform::bigfileOpen(path, kCheckSlot, "ab") == 0) {
-        ShowTaskNoLongerMatches(path, " could not be cut back to " + std::to_string(length) +
-                                          " bytes.");
+        ShowTaskNoLongerMatches(path,
+                                " could not be cut back to " + std::to_string(length) + " bytes.");
         return false;
     }
     if (!TakeUpCheckedFile(kCheckSlot, path, checked, length, true)) return false;
@@ -67,8 +68,7 @@ ResumedFileVerdict CheckResumedFile(const std::string& path,
 }
 
 bool ResumedFileMatchesTask(const std::string& path, const std::function<int64_t()>& expectedLength,
-                            LongerFile longer,
-                            const std::function<std::string(int64_t)>& notItsOwn,
+                            LongerFile longer, const std::function<std::string(int64_t)>& notItsOwn,
                             FileIdentity* checked) {
     const ResumedFileVerdict v = CheckResumedFile(path, expectedLength, longer, notItsOwn);
     if (v.why.Show()) return false;
@@ -78,7 +78,8 @@ bool ResumedFileMatchesTask(const std::string& path, const std::function<int64_t
 }
 
 Refusal TaskNoLongerMatchesRefusal(const std::string& path, const std::string& problem) {
-    return {"Unable to resume", "The unfinished task no longer matches its files: " + path + problem};
+    return {"Unable to resume",
+            "The unfinished task no longer matches its files: " + path + problem};
 }
 
 }  // namespace kb

@@ -15,7 +15,8 @@ namespace kb {
 
 namespace {
 
-constexpr const char* kMayNotMatch = "You may continue, but the assembled file(s) may not match the original.";
+constexpr const char* kMayNotMatch =
+    "You may continue, but the assembled file(s) may not match the original.";
 // A text that differs in more bytes than this is taken for data that merely starts alike.
 constexpr int kMostDamagedBytes = 4;
 // How many numbers past a missing piece of a bare series are looked at for a later piece.
@@ -74,8 +75,9 @@ bool OpensAsOwnPiece(const std::string& path) {
 }
 
 void ShowDamagedHeader(const std::string& why) {
-    MsgBox(why + " Joining it as bare data would put the headers and records into the "
-           "assembled file, so the series cannot be assembled.",
+    MsgBox(why +
+               " Joining it as bare data would put the headers and records into the "
+               "assembled file, so the series cannot be assembled.",
            mb::OKOnly | mb::Critical, "Unable to assemble - damaged header");
 }
 
@@ -95,8 +97,10 @@ bool RecordNamesPiece(const PieceRecord& record, int32_t number, int32_t count) 
 bool CheckPieceRecord(const std::string& piece, const PieceRecord& record, int32_t number,
                       int32_t count, uint32_t crc) {
     if (IsUnfinishedRecord(record)) {
-        MsgBox("The piece " + piece + " was never finished: its record still holds the "
-               "placeholder written while the piece was being written. " + kMayNotMatch,
+        MsgBox("The piece " + piece +
+                   " was never finished: its record still holds the "
+                   "placeholder written while the piece was being written. " +
+                   kMayNotMatch,
                mb::OKOnly | mb::Critical, "Validation error - piece out of place");
         return false;
     }
@@ -131,13 +135,16 @@ bool CheckJoinedLength(const std::string& output, int64_t length, int64_t expect
 bool RefuseDamagedHeader(const std::string& firstPiece, const std::string& secondPiece) {
     const int differing = DamagedMagicBytes(firstPiece);
     if (differing > 0 && differing <= kMostDamagedBytes) {
-        ShowDamagedHeader("The first piece " + firstPiece + " begins with a damaged header: its "
-                          "format text differs from \"" + std::string(kFragmentMagic) + "\" in " +
-                          std::to_string(differing) + " byte(s).");
+        ShowDamagedHeader("The first piece " + firstPiece +
+                          " begins with a damaged header: its "
+                          "format text differs from \"" +
+                          std::string(kFragmentMagic) + "\" in " + std::to_string(differing) +
+                          " byte(s).");
         return true;
     }
     if (!OpensWithSecondRecord(secondPiece)) return false;
-    ShowDamagedHeader("The first piece " + firstPiece + " has a damaged header: it does not read "
+    ShowDamagedHeader("The first piece " + firstPiece +
+                      " has a damaged header: it does not read "
                       "as a piece of Kestrelbinder format, but the piece after it, " +
                       secondPiece + ", begins with an intact record of piece 2 of that format.");
     return true;
@@ -151,8 +158,11 @@ bool StopAtMissingPiece(int32_t count, const std::function<std::string(int32_t)>
         if (!FileExists(later)) continue;
         missing = count + 1;
         return MsgBox("Piece " + std::to_string(missing) + " of this series, " + piece(missing) +
-                          ", is missing, but a later piece, " + later + ", is there. Only "
-                          "pieces 1 to " + std::to_string(count) + " can be joined, and the "
+                          ", is missing, but a later piece, " + later +
+                          ", is there. Only "
+                          "pieces 1 to " +
+                          std::to_string(count) +
+                          " can be joined, and the "
                           "assembled file would lack the rest. Click OK to join them anyway, or "
                           "Cancel to stop and bring the missing piece into the folder first.",
                       mb::OKCancel | mb::Exclamation | mb::DefaultButton2,

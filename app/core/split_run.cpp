@@ -31,7 +31,8 @@ const char* const kWriteProblem =
     "An error occurred while writing part of the fragment. This could be due to a fault on the "
     "disk or incompatible media. If you are spanning across disks, selecting retry will allow "
     "you to try a different disk.";
-const char* const kPleaseConfirm = "Are you absolutely sure? This will cancel the entire split operation!";
+const char* const kPleaseConfirm =
+    "Are you absolutely sure? This will cancel the entire split operation!";
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double v) { return std::nearbyint(v); }
@@ -86,10 +87,11 @@ int16_t SplitRun::Body() {
 bool SplitRun::MayStart() {
     sector_ = 4;
     if (!FileExists(s_.BigFile())) {
-        MsgBox("Unable to split " + s_.BigFile() +
-                   ", it doesn't appear to exist! If you are resuming an unfinished task, this "
-                   "could be a result of the temporary file being removed since you saved the task.",
-               mb::OKOnly | mb::Critical, "Unable to split - source file or temporary file not found");
+        MsgBox(
+            "Unable to split " + s_.BigFile() +
+                ", it doesn't appear to exist! If you are resuming an unfinished task, this "
+                "could be a result of the temporary file being removed since you saved the task.",
+            mb::OKOnly | mb::Critical, "Unable to split - source file or temporary file not found");
         return false;
     }
 
@@ -107,9 +109,10 @@ bool SplitRun::MayStart() {
                       "Invalid template: \"" + s_.FragNamingTemplate +
                           "\" holds neither %n nor %N, so every fragment would get the same name.");
     case TemplateFault::Slash:
-        throw KbError(err::InvalidArgument, "ActiveSplitter",
-                      "Invalid template: \"" + s_.FragNamingTemplate +
-                          "\" holds a \"/\", so fragments would be written outside the destination folder.");
+        throw KbError(
+            err::InvalidArgument, "ActiveSplitter",
+            "Invalid template: \"" + s_.FragNamingTemplate +
+                "\" holds a \"/\", so fragments would be written outside the destination folder.");
     }
     // A piece that cannot be created would stop the split part way, asking for ever.
     if (const std::string tooLong = s_.PieceNameTooLong(s_.FragFirst, s_.FragLast);
@@ -158,10 +161,11 @@ SplitRun::Step SplitRun::WriteSteps(const std::string& path, bool continuing) {
     if (step == Step::Done) step = CopyChunks();
     if (step == Step::Done) step = WriteRecord();
     // The disk in the drive may be taken out at the next request.
-    if (step == Step::Done && s_.SpanDisks) step = Flush([&] {
-        return platform::bigfileFlush(kPieceSlot) == 0 &&
-               platform::FlushFolder(s_.DestinationFolder());
-    });
+    if (step == Step::Done && s_.SpanDisks)
+        step = Flush([&] {
+            return platform::bigfileFlush(kPieceSlot) == 0 &&
+                   platform::FlushFolder(s_.DestinationFolder());
+        });
     if (step == Step::Stop || (step == Step::Done && PieceRemoved(path))) return Step::Stop;
     ClosePiece();
     if (step == Step::Done) pieceUnfinished_ = false;
@@ -175,8 +179,9 @@ bool SplitRun::PieceRemoved(const std::string& path) {
     ClosePiece();
     CloseSource();
     pieceUnfinished_ = false;
-    MsgBox("The fragment " + path + " was removed while it was being written (its folder "
-           "may have been deleted). The split has been stopped.",
+    MsgBox("The fragment " + path +
+               " was removed while it was being written (its folder "
+               "may have been deleted). The split has been stopped.",
            mb::OKOnly | mb::Critical, "Problem writing data");
     result_ = 1;
     return true;
@@ -221,9 +226,10 @@ void SplitRun::ContinuePiece() {
     const int64_t fullData = piece_ == 1 ? s_.FragmentDataSizeAtStart() : s_.FragmentDataSize();
     segment_ = static_cast<int32_t>(fullData / s_.SegmentSize);
     if (segment_ == 0) {
-        MsgBox("lngCurrentSegment guessed at 0 in resume - this could be why the CRC32 "
-               "isn't matching the original!",
-               mb::OKOnly | mb::Exclamation, "Cause of bug found");
+        MsgBox(
+            "lngCurrentSegment guessed at 0 in resume - this could be why the CRC32 "
+            "isn't matching the original!",
+            mb::OKOnly | mb::Exclamation, "Cause of bug found");
         segment_ = 1;
     }
 }
@@ -295,7 +301,8 @@ void SplitRun::ReadShort(int32_t got, int32_t wanted) {
     MsgBox("Unable to read all of " + s_.BigFile() + " (" + std::to_string(got) + " of " +
                std::to_string(wanted) + " bytes at offset " + std::to_string(sourcePos_) +
                "). The file may have been changed, truncated or become unreadable since the "
-               "split was set up. The split has been stopped and " + done,
+               "split was set up. The split has been stopped and " +
+               done,
            mb::OKOnly | mb::Critical, "Problem reading data");
     result_ = 1;
 }
@@ -353,8 +360,8 @@ int64_t SplitRun::DataSizeOf(int32_t piece) { return s_.PieceDataSize(piece, s_.
 std::string SplitRun::PiecePath(int32_t piece) { return s_.PiecePath(piece); }
 
 int32_t SplitRun::PiecePercentDone(int64_t size, int64_t left) {
-    return static_cast<int32_t>(RoundHalfEven(static_cast<double>(size - left) /
-                                              static_cast<double>(size) * 100.0));
+    return static_cast<int32_t>(
+        RoundHalfEven(static_cast<double>(size - left) / static_cast<double>(size) * 100.0));
 }
 
 int32_t SplitRun::GetPercentDone(int32_t piece, int32_t piecePercent) {

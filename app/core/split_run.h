@@ -145,8 +145,8 @@ private:
     // it may make anew (rewritten after a write problem, the disk left in the drive).
     PieceNames agreed_;
     std::optional<FileIdentity> made_;
-    int32_t firstNew_ = 0;          // the first piece this run creates
-    int32_t lastCreated_ = 0;       // the last piece this run has created (0: none)
+    int32_t firstNew_ = 0;     // the first piece this run creates
+    int32_t lastCreated_ = 0;  // the last piece this run has created (0: none)
 
     // A resumed task: the piece it had begun (continued by this run) and that piece's length
     // when the task was saved (-1 when the task had begun none).

@@ -127,7 +127,8 @@ bool Plausible(const LoadedTask& t) {
     };
     // A NUL ends a path where the system reads it: the split would read or write other files
     // than the ones named (every piece over the one before, with a template cut short).
-    for (const std::string* text : {&t.bigFile, &t.destination, &t.filenameToStore, &t.namingTemplate})
+    for (const std::string* text :
+         {&t.bigFile, &t.destination, &t.filenameToStore, &t.namingTemplate})
         if (text->find('\0') != std::string::npos) return false;
     if (!TemplateNumbersPieces(t.namingTemplate)) return false;
     return t.fileFormat >= aftTarnwolde && t.fileFormat <= aftLegacy && sizeOk(t.fragmentSize) &&
@@ -256,8 +257,8 @@ Refusal ActiveSplitter::PieceInProgressChanged(int32_t piece, int64_t bytesLeft,
     if (bytesLeft == 0) return {};
     const std::string path = PiecePath(piece);
     const int64_t length = SavedPieceLength(piece, bytesLeft);
-    const ResumedFileVerdict found =
-        CheckResumedFile(path, [length] { return length; }, LongerFile::LeaveToTheRun);
+    const ResumedFileVerdict found = CheckResumedFile(
+        path, [length] { return length; }, LongerFile::LeaveToTheRun);
     if (found.why.Refuses()) return found.why;
     checked = found.id;
     const int64_t data = PieceDataSize(piece, CountPieces()) - bytesLeft;
@@ -291,17 +292,20 @@ void ActiveSplitter::SaveTask(const std::string& path, int32_t piece, int64_t so
     for (int32_t i = SpanDisks ? piece : FragFirst; i <= piece; ++i)
         if (FileExists(PiecePath(i))) refersTo.push_back(PiecePath(i));
     const std::string texts[] = {bigFile_, destinationFolder_, FilenameToStore, FragNamingTemplate};
-    SaveTaskFile(path, kTaskSlotWrite, [&]() -> int64_t {
-        bool ok = bigfileWrite(head.data(), static_cast<int32_t>(head.size()), kTaskSlotWrite) ==
-                  static_cast<int32_t>(head.size());
-        for (const std::string& t : texts)
-            ok = ok && WriteStringBF(t, kTaskSlotWrite) == static_cast<int32_t>(t.size());
-        ok = ok && bigfileWrite(middle.data(), static_cast<int32_t>(middle.size()), kTaskSlotWrite) ==
-                       static_cast<int32_t>(middle.size());
-        int64_t length = kFixedRecordBytes;
-        for (const std::string& t : texts) length += static_cast<int64_t>(t.size());
-        return ok ? length : -1;
-    }, WriteFailed(path), refersTo);
+    SaveTaskFile(
+        path, kTaskSlotWrite,
+        [&]() -> int64_t {
+            bool ok = bigfileWrite(head.data(), static_cast<int32_t>(head.size()),
+                                   kTaskSlotWrite) == static_cast<int32_t>(head.size());
+            for (const std::string& t : texts)
+                ok = ok && WriteStringBF(t, kTaskSlotWrite) == static_cast<int32_t>(t.size());
+            ok = ok && bigfileWrite(middle.data(), static_cast<int32_t>(middle.size()),
+                                    kTaskSlotWrite) == static_cast<int32_t>(middle.size());
+            int64_t length = kFixedRecordBytes;
+            for (const std::string& t : texts) length += static_cast<int64_t>(t.size());
+            return ok ? length : -1;
+        },
+        WriteFailed(path), refersTo);
 }
 
 // In this order, each refusing before the next is looked at: the saved position, the hold on

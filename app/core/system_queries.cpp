@@ -28,7 +28,9 @@ bool DiskRemovable(const std::string& Drive) {
     return k == DriveKind::Removable || k == DriveKind::CdRom;
 }
 
-bool IsDiskCD(const std::string& Drive) { return platform::Disks().KindOf(Drive) == DriveKind::CdRom; }
+bool IsDiskCD(const std::string& Drive) {
+    return platform::Disks().KindOf(Drive) == DriveKind::CdRom;
+}
 
 std::string TrimAtNull(const std::string& Text) {
     size_t nul = Text.find('\0');

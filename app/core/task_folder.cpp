@@ -63,7 +63,8 @@ bool MakeFolders(const std::string& folder) {
 std::string UnfinishedTasksFolder() {
     const std::string own = ProgramTasksFolder();
     // A missing task folder is made by the first save, so the program folder must take it.
-    const bool usable = IsFolder(own) ? FolderWritable(own) : FolderWritable(platform::ProgramFolder());
+    const bool usable =
+        IsFolder(own) ? FolderWritable(own) : FolderWritable(platform::ProgramFolder());
     if (usable) return own;
     const std::string user = UserTasksFolder();
     MakeFolders(user);

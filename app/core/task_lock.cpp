@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-
 namespace kb {
 
 namespace {
@@ -17,7 +16,8 @@ constexpr const char* kInUse = "This unfinished task is already being resumed.";
 // Whether `path` still names the file open in `fd`: a task saved again or removed by the
 // resume that held it is another file, or none, by the time its lock comes free.
 bool StillNamed(int fd, const std::string& path) {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -73,8 +73,9 @@ Refusal TaskInUseRefusal() {
 
 Refusal FileInUseRefusal(const std::string& path) {
     return {"File in use",
-            path + " is being written by another join. Let that join end, or join into another "
-                   "folder.",
+            path +
+                " is being written by another join. Let that join end, or join into another "
+                "folder.",
             mb::OKOnly | mb::Exclamation};
 }
 

@@ -18,13 +18,14 @@ void SaveTaskFile(const std::string& path, int16_t slot, const std::function<int
     umask(mask);
     bool saved = false;
     try {
-        saved = platform::ReplaceFileWhole(path, ".", 0666 & ~mask, [&](int, const std::string& temp) {
-            OpenBF(temp, slot, "wb");
-            const int64_t length = write();
-            CloseBF(slot);
-            // A task that was not saved whole must not be reported as saved.
-            return length >= 0 && FileSizeBF(temp) == length;
-        });
+        saved =
+            platform::ReplaceFileWhole(path, ".", 0666 & ~mask, [&](int, const std::string& temp) {
+                OpenBF(temp, slot, "wb");
+                const int64_t length = write();
+                CloseBF(slot);
+                // A task that was not saved whole must not be reported as saved.
+                return length >= 0 && FileSizeBF(temp) == length;
+            });
     } catch (...) {
         platform::bigfileClose(slot);
         throw;

@@ -68,16 +68,18 @@ void TempManager::RemoveTempFile(const std::string& key, bool silent) {
         ok = DeleteFile(path);
     }
     if (!ok && !silent)
-        Warn("There was a problem removing a temporary file. This is non-fatal and probably "
-             "nothing to worry about.");
+        Warn(
+            "There was a problem removing a temporary file. This is non-fatal and probably "
+            "nothing to worry about.");
 }
 
 void TempManager::UnmarkTempFile(const std::string& key) {
     DebugLog("Unmarking " + PathOrEmpty(key) + " as temporary");
     auto it = Find(key);
     if (it == files_.end()) {
-        Warn("There was a problem unmarking a file as being temporary. This is non-fatal but if "
-             "you have saved an unfinished task it could cause problems restoring this task.");
+        Warn(
+            "There was a problem unmarking a file as being temporary. This is non-fatal but if "
+            "you have saved an unfinished task it could cause problems restoring this task.");
         return;
     }
     files_.erase(it);
@@ -95,9 +97,10 @@ void TempManager::RemoveAllTempFiles() {
     DebugLog("Removing all temporary files");
     while (!files_.empty()) {
         if (!DeleteFile(files_.front().second)) {
-            Warn("A problem occurred while cleaning up temporary files. This is non-fatal but if "
-                 "it alarms you, you could always run the disk cleanup wizard (Windows 98 and "
-                 "later) or remove the contents of the TEMP directory manually.");
+            Warn(
+                "A problem occurred while cleaning up temporary files. This is non-fatal but if "
+                "it alarms you, you could always run the disk cleanup wizard (Windows 98 and "
+                "later) or remove the contents of the TEMP directory manually.");
             return;
         }
         files_.erase(files_.begin());

@@ -14,7 +14,8 @@ std::string ExpandNamingTemplate(const std::string& fileName, int32_t number,
     const std::string base = name.substr(0, dot);
     const std::string extension = name.substr(dot + 1);
     const std::string digits = std::to_string(number);
-    const std::string padded = digits.size() < 3 ? std::string(3 - digits.size(), '0') + digits : digits;
+    const std::string padded =
+        digits.size() < 3 ? std::string(3 - digits.size(), '0') + digits : digits;
 
     std::string result = ReplaceAll(tmpl, "%f", base);
     result = ReplaceAll(result, "%x", extension);

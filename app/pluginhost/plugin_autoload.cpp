@@ -22,7 +22,8 @@ void SendEnabled(PluginHost& host, int16_t slot, int16_t flag) {
 
 }  // namespace
 
-void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filename, bool enable, bool& result) {
+void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filename, bool enable,
+                         bool& result) {
     result = false;
     if (filename.empty()) {
         if (fromManager) RestoreFolder(true);
@@ -33,8 +34,8 @@ void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filena
     int32_t state = 0;
     int16_t conflictSlot = 0;
     int32_t conflictMask = 0;
-    const bool ok = LoadAndRegisterPlugin(host, filename, slot, state, conflictSlot, conflictMask,
-                                          fromManager);
+    const bool ok =
+        LoadAndRegisterPlugin(host, filename, slot, state, conflictSlot, conflictMask, fromManager);
     if (fromManager) RestoreFolder(true);
 
     if (slot < 0) {
@@ -42,9 +43,10 @@ void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filena
             MsgBox("The selected plug-in is already installed.", mb::Exclamation | mb::OKOnly,
                    "Already installed");
         } else if (fromManager) {
-            MsgBox("The selected plug-in cannot be loaded. This is probably due to it not, in "
-                   "fact, being a Kestrelbinder plug-in to begin with.",
-                   mb::Critical | mb::OKOnly, "Unable to load plug-in");
+            MsgBox(
+                "The selected plug-in cannot be loaded. This is probably due to it not, in "
+                "fact, being a Kestrelbinder plug-in to begin with.",
+                mb::Critical | mb::OKOnly, "Unable to load plug-in");
         }
         return;
     }
@@ -72,7 +74,8 @@ void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filena
     if (tick) {
         host.PluginList.SetTicked(position, true);
         SendEnabled(host, slot, fromManager ? -1 : 0);
-        if ((PluginResourceMask(host, slot) & PLUGIN_RES_WINDOW_MESSAGES) != 0) host.SubclassPluginIndex = slot;
+        if ((PluginResourceMask(host, slot) & PLUGIN_RES_WINDOW_MESSAGES) != 0)
+            host.SubclassPluginIndex = slot;
     }
     result = true;
 }

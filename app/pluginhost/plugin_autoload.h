@@ -21,7 +21,8 @@ class PluginHost;
 // ticked (313 with flag 0) when `enable` says so, whatever the plug-in's rating.
 // A ticked plug-in whose resource mask has PLUGIN_RES_WINDOW_MESSAGES becomes the receiver
 // of the main window's messages. The page refreshes its details afterwards.
-void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filename, bool enable, bool& result);
+void AddPluginToListView(PluginHost& host, bool fromManager, std::string& filename, bool enable,
+                         bool& result);
 
 // Loads every entry of the list file in order; an entry whose plug-in cannot be loaded is
 // removed from the file, and when any failed the warning "Plugin Autoload Failure" says how

@@ -72,8 +72,8 @@ void WriteOver(const std::string& text) {
     int error = fd < 0 ? errno : 0;
     size_t done = 0;
     while (fd >= 0 && done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done,
-                                   static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n < 0 ? errno : EIO;

@@ -26,8 +26,10 @@ bool TempRoomForPluginOutput(const std::string& outputKey, const std::string& in
 
 Answer AskTempFolderFull(const std::string& data, const std::string& onCancel) {
     return MsgBox("The " + data + " data could not be written: the temporary folder " +
-                      GetTempDir() + " has no room for it. Make room there and click Retry to "
-                      "try again, or click Cancel to " + onCancel + ".",
+                      GetTempDir() +
+                      " has no room for it. Make room there and click Retry to "
+                      "try again, or click Cancel to " +
+                      onCancel + ".",
                   mb::RetryCancel | mb::Critical, "Temporary folder full");
 }
 

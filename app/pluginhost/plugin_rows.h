@@ -11,13 +11,13 @@
 namespace kb {
 
 struct PluginRow {
-    std::string text;         // the plug-in's name (command 10)
-    std::string smallIcon;    // icon key of the plug-in's type
-    std::string tag;          // full path of the plug-in library
-    std::string typeText;     // sub-item 1: "Encryptor", "Unknown", ...
-    std::string compatText;   // sub-item 2: "Yes", "Probable", ...
-    std::string compatIcon;   // image key of the compatibility state
-    int32_t state = 0;        // the compatibility state the texts were taken from
+    std::string text;        // the plug-in's name (command 10)
+    std::string smallIcon;   // icon key of the plug-in's type
+    std::string tag;         // full path of the plug-in library
+    std::string typeText;    // sub-item 1: "Encryptor", "Unknown", ...
+    std::string compatText;  // sub-item 2: "Yes", "Probable", ...
+    std::string compatIcon;  // image key of the compatibility state
+    int32_t state = 0;       // the compatibility state the texts were taken from
     bool ticked = false;
 };
 

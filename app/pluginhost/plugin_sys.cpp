@@ -148,7 +148,8 @@ void PluginHost::EnableSubclassing(int32_t windowHandle) {
 void PluginHost::DisableSubclassing(int32_t windowHandle) {
     if (OldWindowProc == 0) return;
     DebugLog("Disabling subclassing");
-    if (PluginMainWindow != nullptr) PluginMainWindow->RemoveMessageFilter(windowHandle, OldWindowProc);
+    if (PluginMainWindow != nullptr)
+        PluginMainWindow->RemoveMessageFilter(windowHandle, OldWindowProc);
     OldWindowProc = 0;
 }
 

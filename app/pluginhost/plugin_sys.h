@@ -21,8 +21,8 @@
 
 namespace kb {
 
-class ActiveSplitter;   // the main window's splitter object
-class ProgressView;     // a wizard's progress panel
+class ActiveSplitter;  // the main window's splitter object
+class ProgressView;    // a wizard's progress panel
 
 class PluginHost {
 public:

@@ -11,10 +11,9 @@ struct TypeRow {
 };
 
 constexpr TypeRow kTypes[] = {
-    {"General", "Banana"},          {"Sound extension", "Speaker"},
-    {"Visual extension", "Eye"},    {"Compressor", "Package"},
-    {"Encryptor", "Padlock"},       {"Script Maker", "Scriptpad"},
-    {"EXE Maker", "Executable"},    {"Extra file maker", "Scriptpad"},
+    {"General", "Banana"},       {"Sound extension", "Speaker"},    {"Visual extension", "Eye"},
+    {"Compressor", "Package"},   {"Encryptor", "Padlock"},          {"Script Maker", "Scriptpad"},
+    {"EXE Maker", "Executable"}, {"Extra file maker", "Scriptpad"},
 };
 
 }  // namespace
@@ -23,7 +22,9 @@ bool IsKnownPluginType(int32_t type) {
     return type >= PLUGIN_TYPE_GENERAL && type <= PLUGIN_TYPE_EXTRA_FILE_MAKER;
 }
 
-std::string PluginTypeText(int32_t type) { return IsKnownPluginType(type) ? kTypes[type].text : "Unknown"; }
+std::string PluginTypeText(int32_t type) {
+    return IsKnownPluginType(type) ? kTypes[type].text : "Unknown";
+}
 
 std::string PluginTypeIconKey(int32_t type) {
     return IsKnownPluginType(type) ? kTypes[type].icon : "Unknown";

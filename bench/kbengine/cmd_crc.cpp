@@ -37,8 +37,8 @@ int RunCrc(kb::engine::Args& args) {
     // not pass for the file's.
     if (total < size)
         throw kb::KbError(kb::err::DeviceIO, "crc",
-                          "Unable to read the whole file: read " + std::to_string(total) +
-                              " of " + std::to_string(size) + " bytes.");
+                          "Unable to read the whole file: read " + std::to_string(total) + " of " +
+                              std::to_string(size) + " bytes.");
     const double seconds = clock.Seconds();
 
     kb::engine::JsonLine()

@@ -25,5 +25,5 @@ int RunResumeAssemble(kb::engine::Args& args) {
 
 }  // namespace
 
-KB_ENGINE_COMMAND("resume-assemble",
-                  "TASKFILE [--cancel-after CHUNKS --save TASKFILE]", RunResumeAssemble);
+KB_ENGINE_COMMAND("resume-assemble", "TASKFILE [--cancel-after CHUNKS --save TASKFILE]",
+                  RunResumeAssemble);

@@ -22,5 +22,6 @@ int RunResumeSplit(kb::engine::Args& args) {
 
 }  // namespace
 
-KB_ENGINE_COMMAND("resume-split", "TASKFILE [--segment BYTES] [--cancel-after CHUNKS [--save TASKFILE]]",
+KB_ENGINE_COMMAND("resume-split",
+                  "TASKFILE [--segment BYTES] [--cancel-after CHUNKS [--save TASKFILE]]",
                   RunResumeSplit);

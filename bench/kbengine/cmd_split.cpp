@@ -31,7 +31,8 @@ void SetRange(kb::ActiveSplitter& s, const std::string& text) {
     }
     if (dash == std::string::npos || used1 != dash || used2 != text.size() - dash - 1 ||
         first < 1 || last < first)
-        throw UsageError{"--range must be FIRST-LAST with 1 <= FIRST <= LAST, not \"" + text + "\""};
+        throw UsageError{"--range must be FIRST-LAST with 1 <= FIRST <= LAST, not \"" + text +
+                         "\""};
     s.FragUseRange = true;
     s.FragFirst = first;
     s.FragLast = last;

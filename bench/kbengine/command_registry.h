@@ -37,6 +37,6 @@ struct CommandRegistrar {
 
 #define KB_ENGINE_CONCAT2(a, b) a##b
 #define KB_ENGINE_CONCAT(a, b) KB_ENGINE_CONCAT2(a, b)
-#define KB_ENGINE_COMMAND(name, usage, fn)                                              \
+#define KB_ENGINE_COMMAND(name, usage, fn)                                                    \
     static const ::kb::engine::CommandRegistrar KB_ENGINE_CONCAT(kbEngineCommand_, __LINE__)( \
         name, usage, fn)

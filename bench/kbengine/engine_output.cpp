@@ -12,7 +12,8 @@ Answer ParseAnswer(const std::string& name) {
     for (Answer a : {Answer::OK, Answer::Cancel, Answer::Abort, Answer::Retry, Answer::Ignore,
                      Answer::Yes, Answer::No})
         if (name == AnswerName(a)) return a;
-    throw UsageError{"--answer must be OK, Cancel, Abort, Retry, Ignore, Yes or No, not \"" + name + "\""};
+    throw UsageError{"--answer must be OK, Cancel, Abort, Retry, Ignore, Yes or No, not \"" + name +
+                     "\""};
 }
 
 std::string Quote(const std::string& s) {
@@ -95,7 +96,8 @@ JsonLine& JsonLine::Add(const std::string& key, bool value) {
 
 JsonLine& JsonLine::Add(const std::string& key, const std::vector<int32_t>& numbers) {
     std::string list = "[";
-    for (size_t i = 0; i < numbers.size(); ++i) list += (i ? ", " : "") + std::to_string(numbers[i]);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        list += (i ? ", " : "") + std::to_string(numbers[i]);
     members_.emplace_back(key, list + "]");
     return *this;
 }

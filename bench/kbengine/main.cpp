@@ -22,8 +22,11 @@ void PrintUsage() {
 }
 
 int Fail(int32_t number, const std::string& source, const std::string& description) {
-    kb::engine::JsonLine().Add("error", int64_t{number}).Add("source", source)
-        .Add("description", description).Print();
+    kb::engine::JsonLine()
+        .Add("error", int64_t{number})
+        .Add("source", source)
+        .Add("description", description)
+        .Print();
     return 1;
 }
 

@@ -7,7 +7,8 @@
 namespace kb::engine {
 
 CancelAfter::CancelAfter(Args& args)
-    : cancelAfter_(args.Number("cancel-after", 0, 1, INT64_MAX)), save_(args.Option("save").value_or("")) {
+    : cancelAfter_(args.Number("cancel-after", 0, 1, INT64_MAX)),
+      save_(args.Option("save").value_or("")) {
     if (!save_.empty() && cancelAfter_ == 0) throw UsageError{"--save needs --cancel-after"};
 }
 

@@ -25,8 +25,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: kbwizard assemble FIRSTPIECE DESTFOLDER [--segment BYTES]\n"
-                         "       kbwizard unpack ARCHIVE DESTFOLDER\n");
+    std::fprintf(stderr,
+                 "usage: kbwizard assemble FIRSTPIECE DESTFOLDER [--segment BYTES]\n"
+                 "       kbwizard unpack ARCHIVE DESTFOLDER\n");
     return 2;
 }
 

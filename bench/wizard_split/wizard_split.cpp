@@ -51,7 +51,9 @@ private:
     std::string pw_;
 };
 
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double Since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 long ResidentKib() {
     long kib = 0;
@@ -73,8 +75,8 @@ void Timed(Work work) {
     const double seconds = Since(t0);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("{\"seconds\": %.6f, \"rss_before_kib\": %ld, \"peak_kib\": %ld}\n", seconds, before,
-                u.ru_maxrss);
+    std::printf("{\"seconds\": %.6f, \"rss_before_kib\": %ld, \"peak_kib\": %ld}\n", seconds,
+                before, u.ru_maxrss);
 }
 
 int Split(const std::string& source, const std::string& dest, int64_t size, int32_t segment) {
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
         return Split(argv[2], argv[3], std::atoll(argv[4]), std::atoi(argv[5]));
     if (mode == "encrypt" && argc == 3) return Encrypt(argv[2]);
     if (mode == "tea" && argc == 3) return Tea(argv[2]);
-    std::fprintf(stderr, "usage: wizard_split split SOURCE DEST SIZE SEGMENT | encrypt SOURCE | tea SOURCE\n");
+    std::fprintf(
+        stderr,
+        "usage: wizard_split split SOURCE DEST SIZE SEGMENT | encrypt SOURCE | tea SOURCE\n");
     return 2;
 }

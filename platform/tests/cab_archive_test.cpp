@@ -51,9 +51,8 @@ std::vector<std::string> Names(const std::vector<CabEntry>& entries) {
 TEST(CabArchive, GathersAndCompressesASelectionThatUnpacksToTheSameTree) {
     Selection sel;
     const std::vector<CabEntry> entries = CollectCabEntries({sel.single}, {sel.tree}).entries;
-    EXPECT_EQ(Names(entries),
-              (std::vector<std::string>{"single.bin", "tree\\sub\\deeper\\data.bin",
-                                        "tree\\sub\\empty.txt", "tree\\top.txt"}));
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"single.bin", "tree\\sub\\deeper\\data.bin",
+                                                        "tree\\sub\\empty.txt", "tree\\top.txt"}));
     for (CabKind kind : {CabKind::Stored, CabKind::MsZip}) {
         TempFolder work;
         const std::string cab = work.File("out.cab");
@@ -95,7 +94,7 @@ TEST(CabArchive, SameNamedSelectionsGetNumberedNamesKeepingTheirExtension) {
     const std::vector<CabEntry> entries =
         CollectCabEntries(files, {src.File("x/docs"), src.File("y/docs")}).entries;
     const std::vector<std::string> expected = {
-        "readme.txt", "readme (2).txt", "readme (3).txt", ".profile", ".profile (2)",
+        "readme.txt", "readme (2).txt", "readme (3).txt", ".profile",         ".profile (2)",
         "notes",      "notes (2)",      "docs",           "docs (2)\\in.txt", "docs (3)\\in.txt"};
     EXPECT_EQ(Names(entries), expected);
 
@@ -186,7 +185,8 @@ TEST(CabArchive, UnpackedFilesAndTheirFoldersAreFlushed) {
     for (const std::string& folder : {dest, dest + "/tree", dest + "/tree/sub"})
         EXPECT_GT(kb::testing::FlushLog::Find("folder " + kb::testing::FlushLog::Canonical(folder)),
                   lastFile)
-            << folder << "\n" << kb::testing::FlushLog::Text();
+            << folder << "\n"
+            << kb::testing::FlushLog::Text();
 }
 
 TEST(CabArchive, UnpacksAnArchiveMadeByTheGcabTool) {
@@ -194,10 +194,10 @@ TEST(CabArchive, UnpacksAnArchiveMadeByTheGcabTool) {
     work.Write("in/a.txt", "alpha\n");
     work.Write("in/dir/b.bin", kb::testing::RandomBytes(50000, 9));
     const std::string cab = work.File("tool.cab");
-    ASSERT_EQ(std::system(("cd '" + work.Path() + "/in' && gcab -c -z '" + cab +
-                           "' a.txt dir/b.bin")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + work.Path() + "/in' && gcab -c -z '" + cab + "' a.txt dir/b.bin").c_str()),
+        0);
     ExtractCab(cab, work.File("dest"));
     EXPECT_EQ(ReadAll(work.File("dest/a.txt")), "alpha\n");
     EXPECT_EQ(ReadAll(work.File("dest/dir/b.bin")), ReadAll(work.File("in/dir/b.bin")));
@@ -208,8 +208,11 @@ TEST(CabArchive, EntriesLeadingOutsideTheDestinationAreNotWritten) {
     const std::string data = work.Write("data.txt", "payload");
     const std::string cab = work.File("evil.cab");
     BuildCab(cab,
-             {{data, "..\\up.txt", 7}, {data, "\\abs.txt", 7}, {data, "link\\through.txt", 7},
-              {data, "a\\..\\..\\up2.txt", 7}, {data, "ok\\fine.txt", 7}},
+             {{data, "..\\up.txt", 7},
+              {data, "\\abs.txt", 7},
+              {data, "link\\through.txt", 7},
+              {data, "a\\..\\..\\up2.txt", 7},
+              {data, "ok\\fine.txt", 7}},
              CabKind::Stored);
     const std::string dest = work.File("dest");
     fs::create_directories(dest);
@@ -241,9 +244,9 @@ TEST(CabArchive, FilesAlreadyInTheDestinationAreKept) {
         ExtractCab(cab, dest);
         ADD_FAILURE() << "an existing file was overwritten without a word";
     } catch (const CabError& e) {
-        EXPECT_NE(std::string(e.what()).find(
-                      "already in the destination folder:\nmine.txt\ndir/old.txt"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("already in the destination folder:\nmine.txt\ndir/old.txt"),
+            std::string::npos)
             << e.what();
     }
     EXPECT_EQ(ReadAll(dest + "/mine.txt"), "the user's own");
@@ -256,8 +259,8 @@ TEST(CabArchive, FilesAlreadyInTheDestinationAreKept) {
 std::string CabWithAShortEntry(const TempFolder& work, const std::string& shortName) {
     std::vector<CabEntry> entries;
     for (const char* name : {"a.txt", "b.txt", "dir\\old.txt", "c.txt", "dir\\d.txt"})
-        entries.push_back({work.Write(std::string("src/") + name, std::string(1000, name[0])),
-                           name, 1000});
+        entries.push_back(
+            {work.Write(std::string("src/") + name, std::string(1000, name[0])), name, 1000});
     const std::string cab = work.File("short.cab");
     BuildCab(cab, entries, CabKind::Stored);
     std::string bytes = ReadAll(cab);
@@ -324,8 +327,8 @@ TEST(CabArchive, TheSelectionNamesEmptyFoldersAndBackslashNames) {
     EXPECT_EQ(sel.emptyFolders,
               (std::vector<std::string>{src.File("tree/empty"), src.File("tree/only/empty too"),
                                         src.File("tree/piped"), src.File("lone")}));
-    EXPECT_EQ(sel.backslashNames, (std::vector<std::string>{top, src.File("tree/a\\b.txt"),
-                                                            src.File("tree/x\\y")}));
+    EXPECT_EQ(sel.backslashNames,
+              (std::vector<std::string>{top, src.File("tree/a\\b.txt"), src.File("tree/x\\y")}));
 }
 
 // Sizes and times are taken when the selection is read; by the end of its reading each file must
@@ -337,7 +340,8 @@ TEST(CabArchive, AFileChangedBeforeTheEndOfItsReadingFailsTheBuild) {
     } changes[] = {
         {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; }},
         {"shrunk", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
-        {"touched", [](const std::string& p) {
+        {"touched",
+         [](const std::string& p) {
              fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(3));
          }},
     };
@@ -380,8 +384,7 @@ TEST(CabArchive, SafeEntryPathsAndTheSizeLimit) {
     } catch (const CabError& e) {
         EXPECT_EQ(std::string(e.what()).find("The selection holds"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(BuildCab(cab, {{data, "same", 1}, {data, "same", 1}}, CabKind::Stored),
-                 CabError);
+    EXPECT_THROW(BuildCab(cab, {{data, "same", 1}, {data, "same", 1}}, CabKind::Stored), CabError);
     // An archive counts its files in 16 bits: one file more is refused before anything is
     // written, the most it counts passes (and fails on the shared name).
     for (size_t count : {kCabMaxFiles, kCabMaxFiles + 1}) {

@@ -41,13 +41,17 @@ const char* kMountinfo =
     "44 26 0:51 / /mnt/share rw - cifs //host/share rw\n";
 
 TEST(FindMount, LongestFolderPrefixWinsAndEscapesAreDecoded) {
-    struct Case { const char* path; const char* mount; const char* type; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* mount;
+        const char* type;
+    } cases[] = {
         {"/home/u/file", "/", "ext4"},
         {"/media/usb", "/media/usb", "vfat"},
         {"/media/usb/a/b", "/media/usb", "vfat"},
-        {"/media/usbx/a", "/", "ext4"},               // a name that merely starts like a mount
+        {"/media/usbx/a", "/", "ext4"},  // a name that merely starts like a mount
         {"/media/usb stick/f", "/media/usb stick", "vfat"},
-        {"/mnt/share/x", "/mnt/share", "cifs"},       // the later mount covers the earlier one
+        {"/mnt/share/x", "/mnt/share", "cifs"},  // the later mount covers the earlier one
     };
     for (const auto& c : cases) {
         MountEntry m;
@@ -150,9 +154,11 @@ TEST(XdgUserDir, ReadsTheUserDirsFileAndAnswersEmptyForWhatIsNotThere) {
     s.Put("cfg/user-dirs.dirs",
           "# written by the desktop\n"
           "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch/\"\n"
-          "XDG_DOCUMENTS_DIR=\"" + (s.dir / "docs").string() + "\"\n"
-          "XDG_MUSIC_DIR=\"$HOME/Music\"\n"
-          "XDG_PUBLICSHARE_DIR=\"$HOME/\"\n");
+          "XDG_DOCUMENTS_DIR=\"" +
+              (s.dir / "docs").string() +
+              "\"\n"
+              "XDG_MUSIC_DIR=\"$HOME/Music\"\n"
+              "XDG_PUBLICSHARE_DIR=\"$HOME/\"\n");
     EnvVar home("HOME", (s.dir / "home").string());
     EnvVar cfg("XDG_CONFIG_HOME", (s.dir / "cfg").string());
     EXPECT_EQ(XdgUserDir("DESKTOP"), (s.dir / "home/Schreibtisch").string());

@@ -69,9 +69,8 @@ TEST(ReplaceFileWhole, ReplacesAFileWhoseNameIsAsLongAsNamesGo) {
     for (const size_t length : {size_t{249}, size_t{255}}) {
         SCOPED_TRACE(length);
         const std::string path = dir.Write(std::string(length - 4, 't') + ".uft", "old");
-        ASSERT_TRUE(ReplaceFileWhole(path, ".", 0600, [](int fd, const std::string&) {
-            return WriteText(fd, "new task");
-        }));
+        ASSERT_TRUE(ReplaceFileWhole(
+            path, ".", 0600, [](int fd, const std::string&) { return WriteText(fd, "new task"); }));
         EXPECT_EQ(ReadAll(path), "new task");
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);

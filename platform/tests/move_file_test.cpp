@@ -72,7 +72,8 @@ TEST(MoveFile, TheDataIsFlushedBeforeTheRenameAndTheFolderAfter) {
 
 // /dev/shm is a file system of its own on most machines; a move there copies, then deletes.
 TEST(MoveFile, AcrossFileSystemsCopiesThenDeletesTheSource) {
-    struct stat shm {}, here {};
+    struct stat shm {
+    }, here{};
     TempFolder dir;
     if (stat("/dev/shm", &shm) != 0 || stat(dir.Path().c_str(), &here) != 0 ||
         shm.st_dev == here.st_dev || access("/dev/shm", W_OK) != 0)

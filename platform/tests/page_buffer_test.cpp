@@ -28,17 +28,22 @@ TEST(PageBuffer, PlacedBytesFitForEveryPosition) {
             std::memset(b.PlacedFor(pos), 0x5A, size);
             // Half a page from the file position's place in its page.
             const auto at = reinterpret_cast<uintptr_t>(b.PlacedFor(pos));
-            EXPECT_EQ((at - static_cast<uintptr_t>(pos)) % PageBuffer::kPage, PageBuffer::kPage / 2);
+            EXPECT_EQ((at - static_cast<uintptr_t>(pos)) % PageBuffer::kPage,
+                      PageBuffer::kPage / 2);
         }
     }
 }
 
 TEST(PageBuffer, SlowDistanceIsOneToSixtyThreeBytesWithinAPage) {
     alignas(4096) static char page[2 * 4096];
-    struct Case { int64_t position; size_t sourceOffset; bool slow; };
+    struct Case {
+        int64_t position;
+        size_t sourceOffset;
+        bool slow;
+    };
     const Case cases[] = {
-        {0, 0, false},      {1, 0, true},        {12, 0, true},      {63, 0, true},
-        {64, 0, false},     {4096 + 12, 0, true}, {4096, 12, false},  {12, 4096, true},
+        {0, 0, false},           {1, 0, true},         {12, 0, true},     {63, 0, true},
+        {64, 0, false},          {4096 + 12, 0, true}, {4096, 12, false}, {12, 4096, true},
         {2048 + 12, 2048, true}, {0, 2048, false},
     };
     for (const Case& c : cases)
@@ -62,8 +67,8 @@ TEST(PageBuffer, WritesFromEveryDistanceLandWhereTheyWereSent) {
         ASSERT_EQ(bigfileWrite(head.data(), 7, 6), 7);
         expected += head;
         const uint64_t at = expected.size();
-        const auto* from = reinterpret_cast<const char*>(
-            base + (at - distance - base) % PageBuffer::kPage);
+        const auto* from =
+            reinterpret_cast<const char*>(base + (at - distance - base) % PageBuffer::kPage);
         ASSERT_EQ(PageBuffer::SlowToWrite(from, static_cast<int64_t>(at)),
                   distance >= 1 && distance <= 63);
         ASSERT_EQ(bigfileWrite(from, 200000, 6), 200000) << distance;

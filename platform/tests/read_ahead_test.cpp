@@ -49,11 +49,11 @@ TEST(ReadAhead, EveryChunkHoldsTheFilesBytesWhateverTheOrderOfCalls) {
         int32_t length = 4096;
         for (int call = 0; call < 3000; ++call) {
             switch (gen() % 40) {
-                case 0: length = 1 + static_cast<int32_t>(gen() % 70000); break;
-                case 1: pos = static_cast<int64_t>(gen() % f.bytes.size()); break;
-                case 2: pos = static_cast<int64_t>(f.bytes.size()) - 10; break;
-                case 3: length = ReadAhead::kMaxAheadBytes; break;
-                default: break;
+            case 0: length = 1 + static_cast<int32_t>(gen() % 70000); break;
+            case 1: pos = static_cast<int64_t>(gen() % f.bytes.size()); break;
+            case 2: pos = static_cast<int64_t>(f.bytes.size()) - 10; break;
+            case 3: length = ReadAhead::kMaxAheadBytes; break;
+            default: break;
             }
             uint8_t* data = nullptr;
             uint32_t crc = 0;

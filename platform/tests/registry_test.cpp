@@ -70,8 +70,9 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughTheFile) {
     SetText(key, "", "default value");
 
     uint32_t type = 0;
-    EXPECT_EQ(Query(HKEY_CURRENT_USER, "software\\TARNWOLDE\\kestrelbinder", "defaultsource", &type),
-              std::string("C:\\odd \"quoted\" 100% path\n\x01\xC3\xA9") + '\0');
+    EXPECT_EQ(
+        Query(HKEY_CURRENT_USER, "software\\TARNWOLDE\\kestrelbinder", "defaultsource", &type),
+        std::string("C:\\odd \"quoted\" 100% path\n\x01\xC3\xA9") + '\0');
     EXPECT_EQ(type, REG_SZ);
     EXPECT_EQ(Query(HKEY_CURRENT_USER, "Software\\Tarnwolde\\Kestrelbinder", "Template", &type),
               std::string("%HOME%/x") + '\0');
@@ -90,17 +91,21 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughTheFile) {
     std::string text = ReadAll(dir.File("HKEY_CURRENT_USER.txt"));
     EXPECT_NE(text.find("[Software\\Tarnwolde\\Kestrelbinder]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"SegmentSize\" = dword 261\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"DefaultSource\" = sz \"C:\\odd %22quoted%22 100%25 path%0A%01\xC3\xA9\"\n"),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("\"DefaultSource\" = sz \"C:\\odd %22quoted%22 100%25 path%0A%01\xC3\xA9\"\n"),
+        std::string::npos)
+        << text;
 }
 
 TEST_F(RegistryTest, KeysCompareWithoutCaseAndKeepTheirFirstSpelling) {
     bool created = false;
     RegKey key;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "CLSID\\{Abc}\\InprocServer32", KEY_ALL_ACCESS, key, &created),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "CLSID\\{Abc}\\InprocServer32", KEY_ALL_ACCESS, key,
+                             &created),
               ERROR_SUCCESS);
     EXPECT_TRUE(created);
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "clsid\\{ABC}", KEY_ALL_ACCESS, key, &created), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "clsid\\{ABC}", KEY_ALL_ACCESS, key, &created),
+              ERROR_SUCCESS);
     EXPECT_FALSE(created);
     Create(HKEY_CLASSES_ROOT, "CLSID\\{abc}\\Programmable");  // an empty key is kept too
     Create(HKEY_CLASSES_ROOT, "CLSID\\{Other}");
@@ -115,7 +120,8 @@ TEST_F(RegistryTest, KeysCompareWithoutCaseAndKeepTheirFirstSpelling) {
 
     // Deleting a key takes its subkeys with it and leaves its parent and siblings.
     EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "CLSID\\{ABC}"), ERROR_SUCCESS);
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "CLSID\\{Abc}\\Programmable", KEY_READ, key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "CLSID\\{Abc}\\Programmable", KEY_READ, key),
+              ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(RegEnumKeys(clsid, names), ERROR_SUCCESS);
     EXPECT_EQ(names, (std::vector<std::string>{"{Other}"}));
     EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "CLSID\\{ABC}"), ERROR_FILE_NOT_FOUND);
@@ -152,13 +158,15 @@ TEST_F(RegistryTest, CallsReportTheirFailures) {
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_EQ(mkdir(dir.File("HKEY_CURRENT_USER.txt").c_str(), 0700), 0);  // reads fail with EISDIR
     RegKey key;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "A", KEY_ALL_ACCESS, key), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "A", KEY_ALL_ACCESS, key),
+              ERROR_REGISTRY_IO_FAILED);
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "", KEY_READ, key), ERROR_REGISTRY_IO_FAILED);
 
     // A FIFO in the file's place would wait for a writer forever at the first read.
     ASSERT_EQ(mkfifo(dir.File("HKEY_LOCAL_MACHINE.txt").c_str(), 0600), 0);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "", KEY_READ, key), ERROR_REGISTRY_IO_FAILED);
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "A", KEY_ALL_ACCESS, key), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "A", KEY_ALL_ACCESS, key),
+              ERROR_REGISTRY_IO_FAILED);
     struct stat st {};
     ASSERT_EQ(lstat(dir.File("HKEY_LOCAL_MACHINE.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -215,7 +223,8 @@ TEST(RegistryTreeKeys, DeletingAKeyTakesAllItsSubkeysWhateverNamesSortBetween) {
     // Siblings whose names go on with a character that sorts before "\" fall between a key and
     // its subkeys in the sorted store.
     RegistryTree tree;
-    for (const char* path : {"Soft\\A\\Sub\\Deep", "Soft\\A B", "Soft\\A-2\\x", "Soft\\A!", "Soft\\A\\Zed"})
+    for (const char* path :
+         {"Soft\\A\\Sub\\Deep", "Soft\\A B", "Soft\\A-2\\x", "Soft\\A!", "Soft\\A\\Zed"})
         tree.CreateKey(path);
     ASSERT_TRUE(tree.SetValue("Soft\\a\\sub", "v", {REG_SZ, "gone"}));
     EXPECT_TRUE(tree.DeleteKey("soft\\a"));
@@ -256,7 +265,8 @@ pid_t StartWriter(const std::string& prefix) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, KB_REGISTRY_WRITER, &actions, nullptr, const_cast<char**>(argv), environ);
+    int rc =
+        posix_spawn(&pid, KB_REGISTRY_WRITER, &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

@@ -60,28 +60,28 @@ int32_t RunFile(int32_t cmd, void* a1, void* a2, void* a3) {
 
 int32_t Dispatch(int32_t cmd, void* a1, void* a2, void* a3) {
     switch (cmd) {
-        case PLUGIN_CMD_GET_NAME: return AnswerText(a1, kName);
-        case PLUGIN_CMD_GET_AUTHOR: return AnswerText(a1, kAuthor);
-        case PLUGIN_CMD_GET_NOTICE: return AnswerText(a1, kNotice);
-        case PLUGIN_CMD_GET_VERSION: return AnswerNumber<float>(a1, kVersion);
-        case PLUGIN_CMD_GET_TYPE: return AnswerNumber<int32_t>(a1, PLUGIN_TYPE_ENCRYPTOR);
-        case PLUGIN_CMD_GET_ENCRYPTION_ID: return AnswerNumber<int32_t>(a1, kEncryptionId);
-        case PLUGIN_CMD_CHECK_COMPATIBILITY:
-            if (a2 == nullptr) return PLUGIN_CB_FAILED;
-            return AnswerNumber<int32_t>(a1, Compatibility(*static_cast<const float*>(a2)));
-        case PLUGIN_CMD_ENCRYPT_FILE:
-        case PLUGIN_CMD_DECRYPT_FILE: return RunFile(cmd, a1, a2, a3);
-        // The key block comes from the system's random source, so there is nothing to seed.
-        case PLUGIN_EVT_ENABLED: return PLUGIN_OK;
-        default: return PLUGIN_NOT_HANDLED;
+    case PLUGIN_CMD_GET_NAME: return AnswerText(a1, kName);
+    case PLUGIN_CMD_GET_AUTHOR: return AnswerText(a1, kAuthor);
+    case PLUGIN_CMD_GET_NOTICE: return AnswerText(a1, kNotice);
+    case PLUGIN_CMD_GET_VERSION: return AnswerNumber<float>(a1, kVersion);
+    case PLUGIN_CMD_GET_TYPE: return AnswerNumber<int32_t>(a1, PLUGIN_TYPE_ENCRYPTOR);
+    case PLUGIN_CMD_GET_ENCRYPTION_ID: return AnswerNumber<int32_t>(a1, kEncryptionId);
+    case PLUGIN_CMD_CHECK_COMPATIBILITY:
+        if (a2 == nullptr) return PLUGIN_CB_FAILED;
+        return AnswerNumber<int32_t>(a1, Compatibility(*static_cast<const float*>(a2)));
+    case PLUGIN_CMD_ENCRYPT_FILE:
+    case PLUGIN_CMD_DECRYPT_FILE: return RunFile(cmd, a1, a2, a3);
+    // The key block comes from the system's random source, so there is nothing to seed.
+    case PLUGIN_EVT_ENABLED: return PLUGIN_OK;
+    default: return PLUGIN_NOT_HANDLED;
     }
 }
 
 }  // namespace
 }  // namespace kb::tea
 
-extern "C" PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback,
-                                            void* a1, void* a2, void* a3, void* a4) {
+extern "C" PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1,
+                                            void* a2, void* a3, void* a4) {
     (void)a4;
     kb::tea::g_callback = callback;
     try {

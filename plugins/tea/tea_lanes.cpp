@@ -44,7 +44,7 @@ using V16 = uint32_t __attribute__((vector_size(64)));
 constexpr size_t kVectorsPerStep = 2;
 
 template <size_t N>
-constexpr size_t BlocksPerStep = N * kVectorsPerStep;
+constexpr size_t BlocksPerStep = N* kVectorsPerStep;
 
 // `steps` steps of N * kVectorsPerStep blocks from `data`, the first under window `first`
 // as laid out in `keys`. I is 0..N-1. Always inlined into the function compiled for the
@@ -128,10 +128,10 @@ size_t CryptVectors(uint8_t* data, size_t count, const KeyWindows& windows, uint
         for (size_t w = 0; w < 4; ++w) keys[w][m] = windows[(first + m) % kWindowCount][w];
     const size_t steps = count / (lanes * kVectorsPerStep);
     switch (lanes) {
-        case 4: CryptSteps4(data, steps, keys, encrypt); break;
-        case 8: CryptSteps8(data, steps, keys, encrypt); break;
-        case 16: CryptSteps16(data, steps, keys, encrypt); break;
-        default: return 0;
+    case 4: CryptSteps4(data, steps, keys, encrypt); break;
+    case 8: CryptSteps8(data, steps, keys, encrypt); break;
+    case 16: CryptSteps16(data, steps, keys, encrypt); break;
+    default: return 0;
     }
     return steps * lanes * kVectorsPerStep;
 }
@@ -142,13 +142,13 @@ size_t CryptVectors(uint8_t* data, size_t count, const KeyWindows& windows, uint
 
 bool LanesSupported(size_t lanes) {
     switch (lanes) {
-        case 1: return true;
+    case 1: return true;
 #ifdef KB_TEA_VECTOR_LANES
-        case 4: return true;
-        case 8: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
-        case 16: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+    case 4: return true;
+    case 8: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
+    case 16: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
 #endif
-        default: return false;
+    default: return false;
     }
 }
 

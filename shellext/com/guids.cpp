@@ -16,10 +16,12 @@ const IID IID_IShellExtInit = {0x000214E8, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0,
 const IID IID_IContextMenu = {0x000214E4, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // Kestrelbinder's own.
-const CLSID CLSID_KXShlExt = {0xBA15C29F, 0x3909, 0x47DC, {0xB4, 0x7E, 0xF6, 0x02, 0xA5, 0xC6, 0x0D, 0xFC}};
-const IID IID_IKXShlExt = {0xAA7C42E7, 0x1D0B, 0x40E8, {0xB0, 0xB5, 0x32, 0x38, 0x0F, 0x81, 0x69, 0x96}};
-const GUID LIBID_KESTRELBINDERSHELLEXTLib = {0xF6BCE81E, 0x63E6, 0x4AC2,
-                                             {0xA1, 0x1B, 0x22, 0x26, 0xE5, 0xF7, 0xFE, 0x0F}};
+const CLSID CLSID_KXShlExt = {
+    0xBA15C29F, 0x3909, 0x47DC, {0xB4, 0x7E, 0xF6, 0x02, 0xA5, 0xC6, 0x0D, 0xFC}};
+const IID IID_IKXShlExt = {
+    0xAA7C42E7, 0x1D0B, 0x40E8, {0xB0, 0xB5, 0x32, 0x38, 0x0F, 0x81, 0x69, 0x96}};
+const GUID LIBID_KESTRELBINDERSHELLEXTLib = {
+    0xF6BCE81E, 0x63E6, 0x4AC2, {0xA1, 0x1B, 0x22, 0x26, 0xE5, 0xF7, 0xFE, 0x0F}};
 
 bool IsEqualGUID(const GUID& a, const GUID& b) {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
@@ -59,7 +61,8 @@ std::optional<GUID> ParseGuid(const std::string& text) {
         ++i;
     }
     GUID g{};
-    g.Data1 = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+    g.Data1 = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+              bytes[3];
     g.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
     g.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
     std::memcpy(g.Data4, bytes + 8, 8);

@@ -48,7 +48,8 @@ public:
     virtual HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) noexcept = 0;
     virtual HRESULT GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium) noexcept = 0;
     virtual HRESULT QueryGetData(FORMATETC* pformatetc) noexcept = 0;
-    virtual HRESULT GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) noexcept = 0;
+    virtual HRESULT GetCanonicalFormatEtc(FORMATETC* pformatectIn,
+                                          FORMATETC* pformatetcOut) noexcept = 0;
     virtual HRESULT SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) noexcept = 0;
     virtual HRESULT EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) noexcept = 0;
     virtual HRESULT DAdvise(FORMATETC* pformatetc, DWORD advf, IAdviseSink* pAdvSink,

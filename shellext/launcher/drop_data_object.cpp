@@ -17,7 +17,8 @@ DropDataObject* DropDataObject::Create(const std::vector<std::string>& paths) no
 HRESULT DropDataObject::QueryInterface(REFIID riid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IDataObject)) return E_NOINTERFACE;
+    if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IDataObject))
+        return E_NOINTERFACE;
     *ppv = static_cast<IDataObject*>(this);
     AddRef();
     return S_OK;

@@ -16,7 +16,9 @@ public:
     LoadedModule& operator=(const LoadedModule&) = delete;
 
     // True when the file was loaded and exports all four functions.
-    bool Loaded() const { return handle_ && canUnloadNow_ && getClassObject_ && registerServer_ && unregisterServer_; }
+    bool Loaded() const {
+        return handle_ && canUnloadNow_ && getClassObject_ && registerServer_ && unregisterServer_;
+    }
     // What went wrong when it is not loaded.
     const std::string& Error() const { return error_; }
 

@@ -41,7 +41,8 @@ std::string Absolute(const std::string& path) {
 bool WriteInstallationDir(const std::string& folder) {
     using namespace kb::platform;
     RegKey key;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, KEY_ALL_ACCESS, key) != ERROR_SUCCESS) return false;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, KEY_ALL_ACCESS, key) != ERROR_SUCCESS)
+        return false;
     const bool ok = RegSetValueEx(key, "InstallationDir", REG_SZ, folder.data(),
                                   static_cast<uint32_t>(folder.size())) == ERROR_SUCCESS;
     RegCloseKey(key);
@@ -51,7 +52,8 @@ bool WriteInstallationDir(const std::string& folder) {
 int Registration(bool add) {
     const std::string folder = OwnFolder();
     if (add && !WriteInstallationDir(folder)) {
-        std::fprintf(stderr, "kestrelbinder-shell: cannot record the program folder in the settings\n");
+        std::fprintf(stderr,
+                     "kestrelbinder-shell: cannot record the program folder in the settings\n");
         return 1;
     }
     LoadedModule module(folder + "/KestrelbinderShellExt.so");
@@ -89,8 +91,9 @@ int main(int argc, char** argv) {
     // An empty argument names nothing; made absolute it would be the current folder.
     std::erase(args, std::string());
     if (args.empty()) {
-        std::fprintf(stderr, "usage: kestrelbinder-shell [--] FILE-OR-FOLDER...\n"
-                             "       kestrelbinder-shell --register | --unregister\n");
+        std::fprintf(stderr,
+                     "usage: kestrelbinder-shell [--] FILE-OR-FOLDER...\n"
+                     "       kestrelbinder-shell --register | --unregister\n");
         return 2;
     }
     try {

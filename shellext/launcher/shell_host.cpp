@@ -21,10 +21,12 @@ constexpr UINT kLastCommand = 0x7FFF;
 std::optional<std::string> DefaultValue(const std::string& key) {
     using namespace kb::platform;
     RegKey k;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, KEY_QUERY_VALUE, k) != ERROR_SUCCESS) return std::nullopt;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, KEY_QUERY_VALUE, k) != ERROR_SUCCESS)
+        return std::nullopt;
     uint32_t type = 0, size = 0;
     std::optional<std::string> text;
-    if (RegQueryValueEx(k, "", &type, nullptr, &size) == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    if (RegQueryValueEx(k, "", &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
         std::string buffer(size, '\0');
         if (RegQueryValueEx(k, "", &type, buffer.data(), &size) == ERROR_SUCCESS)
             text = buffer.substr(0, buffer.find('\0'));

@@ -93,8 +93,9 @@ TEST_F(KXShlExtTest, SelectionWithAPathThatCannotBePassedIsRefusedWholeAndSaysWh
         // The entry is offered, and picking it tells instead of splitting part of the selection.
         ASSERT_EQ(Initialize(init, selection), S_OK);
         EXPECT_EQ(Invoke(menu, &window), E_INVALIDARG);
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{start + why + "\n\n" + tooLong,
-                                                   "Unable to split the selection", MB_ICONERROR}}));
+        EXPECT_EQ(window.boxes,
+                  (std::vector<Box>{{start + why + "\n\n" + tooLong,
+                                     "Unable to split the selection", MB_ICONERROR}}));
         EXPECT_FALSE(std::filesystem::exists(root.File("record")));
     }
 }
@@ -135,7 +136,8 @@ TEST_F(KXShlExtTest, MenuGetsSplitUnlessOnlyTheDefaultIsAsked) {
 TEST_F(KXShlExtTest, HelpTextIsCutToTheBuffer) {
     char16_t wide[16];
     std::fill(std::begin(wide), std::end(wide), u'#');
-    EXPECT_EQ(menu->GetCommandString(0, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), 10), S_OK);
+    EXPECT_EQ(menu->GetCommandString(0, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), 10),
+              S_OK);
     EXPECT_EQ(std::u16string(wide, 11), std::u16string(u"Splits th\0#", 11));
 
     char narrow[64];
@@ -146,7 +148,8 @@ TEST_F(KXShlExtTest, HelpTextIsCutToTheBuffer) {
     EXPECT_EQ(menu->GetCommandString(0, GCS_VERBA, nullptr, narrow, sizeof narrow), S_OK);
     EXPECT_EQ(menu->GetCommandString(0, GCS_VALIDATEA, nullptr, narrow, sizeof narrow), S_OK);
     EXPECT_STREQ(narrow, "untouched");
-    EXPECT_EQ(menu->GetCommandString(1, GCS_HELPTEXTA, nullptr, narrow, sizeof narrow), E_INVALIDARG);
+    EXPECT_EQ(menu->GetCommandString(1, GCS_HELPTEXTA, nullptr, narrow, sizeof narrow),
+              E_INVALIDARG);
 }
 
 TEST_F(KXShlExtTest, OnlyCommandZeroByOffsetIsRun) {
@@ -164,15 +167,16 @@ TEST_F(KXShlExtTest, ProgramThatCannotStartShowsTheThreeBoxes) {
     ASSERT_EQ(Initialize(init, {"/a b"}), S_OK);
     EXPECT_EQ(Invoke(menu, &window), E_NOTIMPL);
     const std::string line = "\"" + root.Path() + "/Kestrelbinder\" \"/a b\" -split";
-    EXPECT_EQ(window.boxes,
-              (std::vector<Box>{
-                  {"Unable to launch Kestrelbinder, you may need to reinstall. Debugging information "
-                   "will appear on the next two dialogs, please contact Tarnwolde with this if you "
-                   "continue to experience problems.",
-                   "Problem launching executable", MB_ICONERROR},
-                  {"2", "Errorcode", MB_ICONINFORMATION},
-                  {line, "Commandline", MB_ICONINFORMATION},
-              }));
+    EXPECT_EQ(
+        window.boxes,
+        (std::vector<Box>{
+            {"Unable to launch Kestrelbinder, you may need to reinstall. Debugging information "
+             "will appear on the next two dialogs, please contact Tarnwolde with this if you "
+             "continue to experience problems.",
+             "Problem launching executable", MB_ICONERROR},
+            {"2", "Errorcode", MB_ICONINFORMATION},
+            {line, "Commandline", MB_ICONINFORMATION},
+        }));
 }
 
 }  // namespace

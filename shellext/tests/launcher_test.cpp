@@ -21,7 +21,8 @@ protected:
 
     // Runs the built launcher in `folder` with the arguments as they are; its exit status,
     // standard error in `errors`.
-    int RunLauncher(const std::vector<std::string>& args, const std::string& folder, std::string& errors) {
+    int RunLauncher(const std::vector<std::string>& args, const std::string& folder,
+                    std::string& errors) {
         const std::string errFile = root.File("launcher.err");
         std::vector<std::string> argv = {"sh", "-c",
                                          "cd \"$0\" && exec \"$@\" 2>\"" + errFile + "\"", folder,
@@ -42,7 +43,8 @@ TEST_F(LauncherTest, FolderFirstUsesTheFolderHandlerAndStartsTheProgram) {
     const auto outcome = RunSplitEntry({folder, file}, &window);
     EXPECT_EQ(outcome.result, SplitResult::Started) << outcome.detail;
     EXPECT_EQ(TakeRecord().args,
-              (std::vector<std::string>{std::string(KB_STAND_IN_DIR) + "/Kestrelbinder", folder, file, "-split"}));
+              (std::vector<std::string>{std::string(KB_STAND_IN_DIR) + "/Kestrelbinder", folder,
+                                        file, "-split"}));
 }
 
 TEST_F(LauncherTest, NoEntryWithoutInstallationDirAndNoHandlerWithoutRegistration) {
@@ -64,12 +66,15 @@ TEST_F(LauncherTest, LauncherProgramTakesRelativePathsAndReportsFailureBoxesOnIt
     root.Write("work/f.txt", "x");
     std::string errors;
     EXPECT_EQ(RunLauncher({"--", "f.txt", "sub"}, root.File("work"), errors), 0) << errors;
-    EXPECT_EQ(TakeRecord().args, (std::vector<std::string>{std::string(KB_STAND_IN_DIR) + "/Kestrelbinder",
-                                                           root.File("work/f.txt"), root.File("work/sub"), "-split"}));
+    EXPECT_EQ(TakeRecord().args,
+              (std::vector<std::string>{std::string(KB_STAND_IN_DIR) + "/Kestrelbinder",
+                                        root.File("work/f.txt"), root.File("work/sub"), "-split"}));
 
     SetInstallationDir(root.File("nowhere"));
     EXPECT_EQ(RunLauncher({"--", "f.txt"}, root.File("work"), errors), 1);
-    EXPECT_NE(errors.find("Problem launching executable: Unable to launch Kestrelbinder"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Problem launching executable: Unable to launch Kestrelbinder"),
+              std::string::npos)
+        << errors;
     EXPECT_NE(errors.find("Errorcode: 2\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Commandline: \"" + root.File("nowhere") + "/Kestrelbinder\" \"" +
                           root.File("work/f.txt") + "\" -split\n"),
@@ -82,9 +87,10 @@ TEST_F(LauncherTest, LauncherProgramTakesRelativePathsAndReportsFailureBoxesOnIt
 // names nothing, and is no way to split the current folder.
 TEST_F(LauncherTest, LauncherHandsEveryNameToTheProgramAsOneArgument) {
     SetInstallationDir();
-    const std::vector<std::string> names = {"plain.txt", "say \"hi\" now.txt", "it's here",
-                                            "-dash é ñ.txt", "back\\slash $HOME `x`.txt",
-                                            "\"", "two  blanks "};
+    const std::vector<std::string> names = {
+        "plain.txt",     "say \"hi\" now.txt",        "it's here",
+        "-dash é ñ.txt", "back\\slash $HOME `x`.txt", "\"",
+        "two  blanks "};
     std::vector<std::string> args = {"--", ""};
     std::vector<std::string> expected = {std::string(KB_STAND_IN_DIR) + "/Kestrelbinder"};
     for (const std::string& name : names) {

@@ -29,7 +29,8 @@ std::set<std::string> AllKeys() {
 
 std::string Value(const std::string& path, const std::string& name = "") {
     RegKey key;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return "<no key>";
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
+        return "<no key>";
     char buffer[1024];
     uint32_t size = sizeof buffer, type = 0;
     if (RegQueryValueEx(key, name, &type, buffer, &size) != ERROR_SUCCESS) return "<no value>";
@@ -37,28 +38,43 @@ std::string Value(const std::string& path, const std::string& name = "") {
 }
 
 const std::set<std::string> kSharedParents = {
-    "*", "*\\shellex", "*\\shellex\\ContextMenuHandlers", "CLSID", "Folder", "Folder\\shellex",
-    "Folder\\shellex\\ContextMenuHandlers", "TypeLib"};
+    "*",      "*\\shellex",      "*\\shellex\\ContextMenuHandlers",      "CLSID",
+    "Folder", "Folder\\shellex", "Folder\\shellex\\ContextMenuHandlers", "TypeLib"};
 
 TEST_F(ShellExtTest, RegistrationWritesExactlyTheServersKeysAndUnregistrationLeavesTheParents) {
-    const std::string clsid = GuidText(CLSID_KXShlExt), libid = GuidText(LIBID_KESTRELBINDERSHELLEXTLib);
+    const std::string clsid = GuidText(CLSID_KXShlExt),
+                      libid = GuidText(LIBID_KESTRELBINDERSHELLEXTLib);
     const std::string cls = "CLSID\\" + clsid;
     // A stale key of an older registration under the class goes; an unrelated handler stays.
-    for (const std::string& k : {cls + "\\Stale", std::string("*\\shellex\\ContextMenuHandlers\\Other")}) {
+    for (const std::string& k :
+         {cls + "\\Stale", std::string("*\\shellex\\ContextMenuHandlers\\Other")}) {
         RegKey key;
         ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, k, KEY_ALL_ACCESS, key), ERROR_SUCCESS);
     }
     ASSERT_EQ(module.DllRegisterServer()(), S_OK);
 
     std::set<std::string> expected = kSharedParents;
-    for (const std::string& k : std::vector<std::string>{"KestrelbinderShellExt.KXShlExt.1", std::string("KestrelbinderShellExt.KXShlExt.1\\CLSID"),
-          std::string("KestrelbinderShellExt.KXShlExt"), std::string("KestrelbinderShellExt.KXShlExt\\CLSID"),
-          std::string("KestrelbinderShellExt.KXShlExt\\CurVer"), cls, cls + "\\ProgID",
-          cls + "\\VersionIndependentProgID", cls + "\\Programmable", cls + "\\InprocServer32", cls + "\\TypeLib",
-          "*\\shellex\\ContextMenuHandlers\\Kestrelbinder", std::string("*\\shellex\\ContextMenuHandlers\\Other"),
-          "Folder\\shellex\\ContextMenuHandlers\\Kestrelbinder", "TypeLib\\" + libid, "TypeLib\\" + libid + "\\1.0",
-          "TypeLib\\" + libid + "\\1.0\\FLAGS", "TypeLib\\" + libid + "\\1.0\\HELPDIR",
-          "TypeLib\\" + libid + "\\1.0\\0", "TypeLib\\" + libid + "\\1.0\\0\\linux"})
+    for (const std::string& k :
+         std::vector<std::string>{"KestrelbinderShellExt.KXShlExt.1",
+                                  std::string("KestrelbinderShellExt.KXShlExt.1\\CLSID"),
+                                  std::string("KestrelbinderShellExt.KXShlExt"),
+                                  std::string("KestrelbinderShellExt.KXShlExt\\CLSID"),
+                                  std::string("KestrelbinderShellExt.KXShlExt\\CurVer"),
+                                  cls,
+                                  cls + "\\ProgID",
+                                  cls + "\\VersionIndependentProgID",
+                                  cls + "\\Programmable",
+                                  cls + "\\InprocServer32",
+                                  cls + "\\TypeLib",
+                                  "*\\shellex\\ContextMenuHandlers\\Kestrelbinder",
+                                  std::string("*\\shellex\\ContextMenuHandlers\\Other"),
+                                  "Folder\\shellex\\ContextMenuHandlers\\Kestrelbinder",
+                                  "TypeLib\\" + libid,
+                                  "TypeLib\\" + libid + "\\1.0",
+                                  "TypeLib\\" + libid + "\\1.0\\FLAGS",
+                                  "TypeLib\\" + libid + "\\1.0\\HELPDIR",
+                                  "TypeLib\\" + libid + "\\1.0\\0",
+                                  "TypeLib\\" + libid + "\\1.0\\0\\linux"})
         expected.insert(k);
     EXPECT_EQ(AllKeys(), expected);
 
@@ -88,12 +104,14 @@ TEST_F(ShellExtTest, RegistrationWritesExactlyTheServersKeysAndUnregistrationLea
 }
 
 TEST_F(ShellExtTest, RegistrationAddsTheFileManagerEntriesAndLeavesTheUsersOwn) {
-    const std::string launcher = std::filesystem::canonical(KB_SHELLEXT_MODULE).parent_path().string() +
-                                 "/kestrelbinder-shell";
+    const std::string launcher =
+        std::filesystem::canonical(KB_SHELLEXT_MODULE).parent_path().string() +
+        "/kestrelbinder-shell";
     const std::vector<std::string> files = kb::shellext::MenuEntryFiles();
     ASSERT_EQ(files.size(), 3u);
     ASSERT_EQ(module.DllRegisterServer()(), S_OK);
-    for (const std::string& f : files) EXPECT_NE(kb::testing::ReadAll(f).find(launcher), std::string::npos) << f;
+    for (const std::string& f : files)
+        EXPECT_NE(kb::testing::ReadAll(f).find(launcher), std::string::npos) << f;
     EXPECT_NE(kb::testing::ReadAll(files[0]).find("MimeType=all/all;"), std::string::npos);
     EXPECT_EQ(std::filesystem::status(files[1]).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::owner_exec);
@@ -132,10 +150,12 @@ TEST(MenuEntryFormats, EachFileGetsItsOwnFormatAndPermissions) {
         const char* opening;  // the format's first line after the marker, or the script's own
         bool executable;
     };
-    const Case cases[] = {{"\n[Desktop Entry]\n", true}, {"#!/bin/sh\n", true}, {"\n[Nemo Action]\n", false}};
+    const Case cases[] = {
+        {"\n[Desktop Entry]\n", true}, {"#!/bin/sh\n", true}, {"\n[Nemo Action]\n", false}};
     for (size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(files[i].rfind(root.Path(), 0), 0u) << files[i];
-        EXPECT_NE(kb::testing::ReadAll(files[i]).find(cases[i].opening), std::string::npos) << files[i];
+        EXPECT_NE(kb::testing::ReadAll(files[i]).find(cases[i].opening), std::string::npos)
+            << files[i];
         const auto perms = std::filesystem::status(files[i]).permissions();
         EXPECT_EQ((perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none,
                   cases[i].executable)
@@ -154,8 +174,9 @@ TEST(MenuEntryFiles, EachIsFlushedBeforeItTakesItsNameAndItsFolderAfter) {
         const std::string name = kb::testing::FlushLog::Canonical(file);
         const int written = kb::testing::FlushLog::FindStart("flush " + name + ".tmp");
         const int renamed = kb::testing::FlushLog::FindStart("rename " + name + ".tmp");
-        const int folder = kb::testing::FlushLog::Find(
-            "folder " + kb::testing::FlushLog::Canonical(std::filesystem::path(file).parent_path()));
+        const int folder =
+            kb::testing::FlushLog::Find("folder " + kb::testing::FlushLog::Canonical(
+                                                        std::filesystem::path(file).parent_path()));
         EXPECT_GE(written, 0) << file << "\n" << kb::testing::FlushLog::Text();
         EXPECT_GT(renamed, written) << file;
         EXPECT_GT(folder, renamed) << file;
@@ -173,11 +194,14 @@ public:
 
 TEST_F(ShellExtTest, AggregatedObjectHandsItsReferencesToTheOuterAndTheModuleCountsIt) {
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(module.DllGetClassObject()(CLSID_KXShlExt, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(module.DllGetClassObject()(CLSID_KXShlExt, IID_IClassFactory,
+                                         reinterpret_cast<void**>(&factory)),
+              S_OK);
     GUID other = CLSID_KXShlExt;
     other.Data1 ^= 1;
     void* none = nullptr;
-    EXPECT_EQ(module.DllGetClassObject()(other, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(module.DllGetClassObject()(other, IID_IClassFactory, &none),
+              CLASS_E_CLASSNOTAVAILABLE);
 
     Outer outer;
     void* object = nullptr;

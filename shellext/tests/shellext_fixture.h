@@ -63,9 +63,11 @@ protected:
                                    uint32_t type = kb::platform::REG_SZ) {
         using namespace kb::platform;
         RegKey key;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tarnwolde\\Kestrelbinder", KEY_ALL_ACCESS, key),
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tarnwolde\\Kestrelbinder",
+                                 KEY_ALL_ACCESS, key),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueEx(key, "InstallationDir", type, folder.data(), static_cast<uint32_t>(folder.size())),
+        ASSERT_EQ(RegSetValueEx(key, "InstallationDir", type, folder.data(),
+                                static_cast<uint32_t>(folder.size())),
                   ERROR_SUCCESS);
     }
 
@@ -73,7 +75,9 @@ protected:
     template <typename T>
     T* Create(REFIID iid) {
         IClassFactory* factory = nullptr;
-        EXPECT_EQ(module.DllGetClassObject()(CLSID_KXShlExt, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+        EXPECT_EQ(module.DllGetClassObject()(CLSID_KXShlExt, IID_IClassFactory,
+                                             reinterpret_cast<void**>(&factory)),
+                  S_OK);
         T* object = nullptr;
         EXPECT_EQ(factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)), S_OK);
         factory->Release();

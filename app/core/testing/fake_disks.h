@@ -23,7 +23,7 @@ public:
     uint64_t freeBytes = 1ULL << 40;
     uint64_t totalBytes = 1ULL << 41;
     platform::DriveKind kind = platform::DriveKind::Fixed;
-    bool failing = false;             // every space query fails
+    bool failing = false;                  // every space query fails
     std::vector<std::string> freeQueries;  // the paths free space was asked for
 
     // A path at or below one of these folders is on that file system (the deepest folder

@@ -133,7 +133,8 @@ extern "C" int fdatasync(int fd) {
 extern "C" int rename(const char* from, const char* to) noexcept {
     using Fn = int (*)(const char*, const char*);
     static const Fn real = kb::testing::Next<Fn>("rename");
-    if (kb::testing::Armed()) kb::testing::Add("rename " + kb::testing::Named(from) + " " + kb::testing::Named(to));
+    if (kb::testing::Armed())
+        kb::testing::Add("rename " + kb::testing::Named(from) + " " + kb::testing::Named(to));
     return real(from, to);
 }
 
@@ -141,7 +142,8 @@ extern "C" int renameat2(int fromFd, const char* from, int toFd, const char* to,
                          unsigned int flags) noexcept {
     using Fn = int (*)(int, const char*, int, const char*, unsigned int);
     static const Fn real = kb::testing::Next<Fn>("renameat2");
-    if (kb::testing::Armed()) kb::testing::Add("rename " + kb::testing::Named(from) + " " + kb::testing::Named(to));
+    if (kb::testing::Armed())
+        kb::testing::Add("rename " + kb::testing::Named(from) + " " + kb::testing::Named(to));
     return real(fromFd, from, toFd, to, flags);
 }
 

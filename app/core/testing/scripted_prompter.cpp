@@ -51,7 +51,8 @@ kb::Answer ScriptedPrompter::MsgBox(const std::string& text, int style, const st
         if (inARow > kRunawayBoxes) {
             // Far beyond any script: the code under test goes round without end.
             if (inARow > 100 * kRunawayBoxes) {
-                std::fprintf(stderr, "scripted prompter: %d boxes in a row without an answer\n", inARow);
+                std::fprintf(stderr, "scripted prompter: %d boxes in a row without an answer\n",
+                             inARow);
                 std::abort();
             }
             return GiveUpAnswer(style);

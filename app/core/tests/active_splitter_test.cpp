@@ -128,8 +128,9 @@ TEST(ActiveSplitterSettings, SourceFolderAndEncryptionLets) {
     } catch (const KbError& e) {
         EXPECT_EQ(e.Number(), -1);
         EXPECT_EQ(e.Source(), "ActiveSplitter");
-        EXPECT_EQ(e.Description(), "File to split does not exist! If resuming an unfinished task, "
-                                   "the temporary file could have been deleted!");
+        EXPECT_EQ(e.Description(),
+                  "File to split does not exist! If resuming an unfinished task, "
+                  "the temporary file could have been deleted!");
     }
     EXPECT_EQ(s.BigFile(), missing);
     EXPECT_EQ(s.BigFileLength(), 1234);
@@ -166,8 +167,8 @@ struct CountCase {
     int32_t format;
     int64_t length;
     int32_t n;
-    int32_t expectedCount;   // pieces after the let
-    const char* box;         // "" when the let shows none
+    int32_t expectedCount;  // pieces after the let
+    const char* box;        // "" when the let shows none
 };
 
 TEST(ActiveSplitterSettings, FragsNeededLetSearchesOneSizeForAllPieces) {
@@ -180,8 +181,10 @@ TEST(ActiveSplitterSettings, FragsNeededLetSearchesOneSizeForAllPieces) {
         {aftRaw, 204800000, 20000, 20000, ""},
         // The search passes counts beyond 32767 pieces; they read as "more than n".
         {aftRaw, 400000000, 32767, 32766, ""},
-        {aftRaw, 5LL << 30, 1, 2, "This would cause the fragment size to go above the maximum size of 4096 Mb"},
-        {aftRaw, 1000, 5, 1, "This would cause the fragment size to go below the minimum size of 10 kb"},
+        {aftRaw, 5LL << 30, 1, 2,
+         "This would cause the fragment size to go above the maximum size of 4096 Mb"},
+        {aftRaw, 1000, 5, 1,
+         "This would cause the fragment size to go below the minimum size of 10 kb"},
     };
     TempFolder dir;
     for (const auto& c : cases) {

@@ -43,9 +43,10 @@ TEST(AssemblerIntegrity, SwappedPiecesAreReportedAndJoiningGoesOn) {
     EXPECT_EQ(j.Run(), 0);
     ASSERT_EQ(Titles(p), (std::vector<std::string>{kOutOfPlace, kOutOfPlace}));
     EXPECT_EQ(p.boxes[0].text,
-              "The piece " + j.pieces[1] + " was joined as piece 2 of 4, but its record says it "
-              "is piece 3 of 4: it may be out of place or belong to another series. You may "
-              "continue, but the assembled file(s) may not match the original.");
+              "The piece " + j.pieces[1] +
+                  " was joined as piece 2 of 4, but its record says it "
+                  "is piece 3 of 4: it may be out of place or belong to another series. You may "
+                  "continue, but the assembled file(s) may not match the original.");
     EXPECT_EQ(p.boxes[0].Icon(), mb::Critical);
     EXPECT_NE(p.boxes[1].text.find("piece 3 of 4, but its record says it is piece 2 of 4"),
               std::string::npos);
@@ -62,13 +63,16 @@ TEST(AssemblerIntegrity, APieceOfAnotherSeriesIsReported) {
     j.src.Write("data.003", ReadAll(foreign[2]));
     p.Answer(Answer::OK).Answer(Answer::OK);
     EXPECT_EQ(j.Run(), 0);
-    ASSERT_EQ(Titles(p), (std::vector<std::string>{kOutOfPlace, "Validation error - length mismatch"}));
-    EXPECT_NE(p.boxes[0].text.find("joined as piece 3 of 4, but its record says it is piece 3 of 5"),
-              std::string::npos);
+    ASSERT_EQ(Titles(p),
+              (std::vector<std::string>{kOutOfPlace, "Validation error - length mismatch"}));
+    EXPECT_NE(
+        p.boxes[0].text.find("joined as piece 3 of 4, but its record says it is piece 3 of 5"),
+        std::string::npos);
     EXPECT_EQ(p.boxes[1].text,
-              "The assembled file " + j.a.BigFile + " holds 3800 bytes, but the series' header "
-              "gives its length as 4000 bytes: pieces may be missing, out of place or from "
-              "another series. The assembled file(s) may not match the original.");
+              "The assembled file " + j.a.BigFile +
+                  " holds 3800 bytes, but the series' header "
+                  "gives its length as 4000 bytes: pieces may be missing, out of place or from "
+                  "another series. The assembled file(s) may not match the original.");
 }
 
 TEST(AssemblerIntegrity, AHeaderCountOfOneIsReportedAsWellAsTheShortResult) {
@@ -79,9 +83,11 @@ TEST(AssemblerIntegrity, AHeaderCountOfOneIsReportedAsWellAsTheShortResult) {
     j.src.Write("data.001", first);
     p.Answer(Answer::OK).Answer(Answer::OK);
     EXPECT_EQ(j.Run(), 0);
-    ASSERT_EQ(Titles(p), (std::vector<std::string>{kOutOfPlace, "Validation error - length mismatch"}));
-    EXPECT_NE(p.boxes[0].text.find("joined as piece 1 of 1, but its record says it is piece 1 of 4"),
-              std::string::npos);
+    ASSERT_EQ(Titles(p),
+              (std::vector<std::string>{kOutOfPlace, "Validation error - length mismatch"}));
+    EXPECT_NE(
+        p.boxes[0].text.find("joined as piece 1 of 1, but its record says it is piece 1 of 4"),
+        std::string::npos);
 }
 
 TEST(AssemblerIntegrity, APieceNeverFinishedIsSaidSoInsteadOfACrcBox) {
@@ -93,10 +99,12 @@ TEST(AssemblerIntegrity, APieceNeverFinishedIsSaidSoInsteadOfACrcBox) {
     p.Answer(Answer::OK);
     EXPECT_EQ(j.Run(), 0);
     ASSERT_EQ(Titles(p), (std::vector<std::string>{kOutOfPlace}));
-    EXPECT_EQ(p.boxes[0].text,
-              "The piece " + j.pieces[1] + " was never finished: its record still holds the "
-              "placeholder written while the piece was being written. You may continue, but the "
-              "assembled file(s) may not match the original.");
+    EXPECT_EQ(
+        p.boxes[0].text,
+        "The piece " + j.pieces[1] +
+            " was never finished: its record still holds the "
+            "placeholder written while the piece was being written. You may continue, but the "
+            "assembled file(s) may not match the original.");
 }
 
 struct FailedCase {
@@ -186,17 +194,34 @@ const LackCase kLackCases[] = {
          j.src.Write("data.001", first);
          return j.pieces[0];
      },
-     1, {}, {}, 0, 4000, 4001},
+     1,
+     {},
+     {},
+     0,
+     4000,
+     4001},
     {"piece 3 of a bare series missing, joined without it",
-     [](Join& j, std::unique_ptr<testing::FaultyIo>&) { return BareSeries(j, {1, 2, 4}); }, 1,
-     {}, {}, 3, -1, -1},
+     [](Join& j, std::unique_ptr<testing::FaultyIo>&) {
+         return BareSeries(j, {1, 2, 4});
+     },
+     1,
+     {},
+     {},
+     3,
+     -1,
+     -1},
     {"bytes of a bare piece unreadable",
      [](Join& j, std::unique_ptr<testing::FaultyIo>& fault) {
          fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read,
                                                      j.other.File("bare.bin.002"), 100, 200);
          return BareSeries(j, {1, 2, 3, 4});
      },
-     1, {}, {2}, 0, -1, -1},
+     1,
+     {},
+     {2},
+     0,
+     -1,
+     -1},
     // Each chunk asks; the piece is listed once.
     {"bytes of a bare piece unreadable over two chunks",
      [](Join& j, std::unique_ptr<testing::FaultyIo>& fault) {
@@ -204,14 +229,24 @@ const LackCase kLackCases[] = {
                                                      j.other.File("bare.bin.002"), 250, 350);
          return BareSeries(j, {1, 2, 3, 4});
      },
-     2, {}, {2}, 0, -1, -1},
+     2,
+     {},
+     {2},
+     0,
+     -1,
+     -1},
     {"bytes of an own-format piece unreadable",
      [](Join& j, std::unique_ptr<testing::FaultyIo>& fault) {
          fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Read, j.pieces[1],
                                                      100, 200);
          return j.pieces[0];
      },
-     2, {2}, {2}, 0, -1, -1},
+     2,
+     {2},
+     {2},
+     0,
+     -1,
+     -1},
 };
 
 // Each join tells what its result lacks though it ran to its end, worked out in that run: a
@@ -306,7 +341,8 @@ TEST(AssemblerIntegrity, ALoneFirstPieceWithAFewDamagedBytesOfItsFormatTextIsRef
             EXPECT_EQ(j.Run(), 1);
             ASSERT_NO_FATAL_FAILURE(ExpectRefused(j, p));
             EXPECT_NE(p.boxes[0].text.find("in " + std::to_string(damaged) + " byte(s)."),
-                      std::string::npos) << p.boxes[0].text;
+                      std::string::npos)
+                << p.boxes[0].text;
         } else {
             EXPECT_EQ(j.Run(), 0);
             EXPECT_TRUE(p.boxes.empty());
@@ -347,11 +383,13 @@ TEST_P(AFirstPieceWhoseHeaderIsLost, IsRefusedWhenPieceTwoIsOwnFormat) {
     ASSERT_NO_FATAL_FAILURE(ExpectRefused(j, p));
     if (c.byRecord) {
         EXPECT_EQ(p.boxes[0].text,
-                  "The first piece " + j.pieces[0] + " has a damaged header: it does not read "
-                  "as a piece of Kestrelbinder format, but the piece after it, " + j.pieces[1] +
-                  ", begins with an intact record of piece 2 of that format. Joining it as "
-                  "bare data would put the headers and records into the assembled file, so "
-                  "the series cannot be assembled.");
+                  "The first piece " + j.pieces[0] +
+                      " has a damaged header: it does not read "
+                      "as a piece of Kestrelbinder format, but the piece after it, " +
+                      j.pieces[1] +
+                      ", begins with an intact record of piece 2 of that format. Joining it as "
+                      "bare data would put the headers and records into the assembled file, so "
+                      "the series cannot be assembled.");
     }
 }
 
@@ -411,10 +449,11 @@ TEST_P(ABareSeriesWithAMissingPiece, SaysSoBeforeJoining) {
     ASSERT_EQ(Titles(p), std::vector<std::string>{"Missing piece"});
     EXPECT_EQ(p.boxes[0].text,
               "Piece 3 of this series, " + pieces[2] + ", is missing, but a later piece, " +
-              pieces[static_cast<size_t>(c.missing.back())] + ", is there. Only pieces 1 "
-              "to 2 can be joined, and the assembled file would lack the rest. Click OK to "
-              "join them anyway, or Cancel to stop and bring the missing piece into the "
-              "folder first.");
+                  pieces[static_cast<size_t>(c.missing.back())] +
+                  ", is there. Only pieces 1 "
+                  "to 2 can be joined, and the assembled file would lack the rest. Click OK to "
+                  "join them anyway, or Cancel to stop and bring the missing piece into the "
+                  "folder first.");
     EXPECT_EQ(p.boxes[0].style, mb::OKCancel | mb::Exclamation | mb::DefaultButton2);
     if (c.answer == Answer::OK) {
         EXPECT_EQ(ReadAll(j.dest.File("bare.bin")), data.substr(0, 2000));
@@ -547,14 +586,13 @@ TEST_P(AMissingPiece, IsAskedForUntilItIsThereOrTheUserStops) {
     ASSERT_EQ(p.boxes.size(), c.answers.size());
     for (const auto& box : p.boxes) {
         EXPECT_EQ(box.title, "Missing piece");
-        EXPECT_EQ(box.text, "Piece 3 of 4 (" + j.pieces[2] + ") cannot be found. Put it in the "
-                            "folder and click Retry, or click Cancel to stop.");
+        EXPECT_EQ(box.text, "Piece 3 of 4 (" + j.pieces[2] +
+                                ") cannot be found. Put it in the "
+                                "folder and click Retry, or click Cancel to stop.");
         EXPECT_EQ(box.style, mb::RetryCancel | mb::Exclamation | mb::DefaultButton1);
     }
-    if (c.result == 0)
-        EXPECT_TRUE(ReadAll(j.dest.File("data.bin")) == j.data);
-    else
-        EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
+    if (c.result == 0) EXPECT_TRUE(ReadAll(j.dest.File("data.bin")) == j.data);
+    else EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(AssemblerIntegrity, AMissingPiece, ::testing::ValuesIn(kAskCases),

@@ -111,8 +111,8 @@ TEST(AssemblerJoin, ABareSeriesNumberedFromZeroJoinsWhole) {
     const std::string data = RandomString(10000, 5);
     const auto cut = [&](const TempFolder& dir) {
         dir.Write("big.bin", data);
-        const std::string cmd = "cd '" + dir.Path() +
-                                "' && split -b 3000 -d -a 3 big.bin big.bin. && rm big.bin";
+        const std::string cmd =
+            "cd '" + dir.Path() + "' && split -b 3000 -d -a 3 big.bin big.bin. && rm big.bin";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         ASSERT_TRUE(std::filesystem::exists(dir.File("big.bin.003")));
     };
@@ -139,7 +139,8 @@ TEST(AssemblerJoin, ABareSeriesNumberedFromZeroJoinsWhole) {
         EXPECT_EQ(p.boxes[0].title, "Missing piece");
         EXPECT_EQ(p.boxes[0].text.rfind("Piece 2 of this series, " + j.src.File("big.bin.001") +
                                             ", is missing, but a later piece, " +
-                                            j.src.File("big.bin.002") + ", is there. Only pieces "
+                                            j.src.File("big.bin.002") +
+                                            ", is there. Only pieces "
                                             "1 to 1 can be joined",
                                         0),
                   0u)
@@ -173,11 +174,12 @@ TEST(AssemblerJoin, AChosenLaterPieceJoinsItsSeriesFromTheFirstPiece) {
         const char* chosen;
         const char* removed;  // a piece taken away first, or nullptr
     };
-    for (const Case& c : {Case{"numbered from 0", "-d -a 3", "big.bin.002", nullptr},
-                          Case{"numbered from 1", "--numeric-suffixes=1 -a 3", "big.bin.003", nullptr},
-                          Case{"own format", nullptr, "big.003", nullptr},
-                          Case{"its first piece gone", "--numeric-suffixes=1 -a 3", "big.bin.002",
-                               "big.bin.001"}}) {
+    for (const Case& c :
+         {Case{"numbered from 0", "-d -a 3", "big.bin.002", nullptr},
+          Case{"numbered from 1", "--numeric-suffixes=1 -a 3", "big.bin.003", nullptr},
+          Case{"own format", nullptr, "big.003", nullptr},
+          Case{"its first piece gone", "--numeric-suffixes=1 -a 3", "big.bin.002",
+               "big.bin.001"}}) {
         SCOPED_TRACE(c.what);
         ScriptedPrompter p;
         Join j;
@@ -197,7 +199,8 @@ TEST(AssemblerJoin, AChosenLaterPieceJoinsItsSeriesFromTheFirstPiece) {
             p.Answer(Answer::OK);
             EXPECT_EQ(j.Run(j.src.File(c.chosen), 1024), 1);
             ASSERT_EQ(p.boxes.size(), 1u);
-            EXPECT_EQ(p.boxes[0].text.rfind("An unknown problem occurred in FragmentCount()", 0), 0u);
+            EXPECT_EQ(p.boxes[0].text.rfind("An unknown problem occurred in FragmentCount()", 0),
+                      0u);
             EXPECT_TRUE(std::filesystem::is_empty(j.dest.Path()));
             continue;
         }
@@ -283,7 +286,8 @@ TEST(AssemblerJoin, APieceThatShrinksWhileReadEndsInTheUnreadableMediaBox) {
         if (answer == Answer::Cancel) {
             EXPECT_EQ(r, 1);
             EXPECT_EQ(p.boxes.size(), 1u);
-            EXPECT_FALSE(std::filesystem::exists(j.a.BigFile)) << "no partial file left whole-looking";
+            EXPECT_FALSE(std::filesystem::exists(j.a.BigFile))
+                << "no partial file left whole-looking";
         } else {
             EXPECT_EQ(r, 0);
             std::string out = ReadAll(j.a.BigFile);
@@ -433,8 +437,9 @@ TEST(AssemblerJoin, AFailedWriteIsAFatalErrorNotASuccess) {
     }
     ASSERT_EQ(p.boxes.size(), 1u);
     EXPECT_EQ(p.boxes[0].title, "Fatal error");
-    EXPECT_EQ(p.boxes[0].text.rfind("A fatal error has occurred in function Assemble(), sector 0", 0),
-              0u);
+    EXPECT_EQ(
+        p.boxes[0].text.rfind("A fatal error has occurred in function Assemble(), sector 0", 0),
+        0u);
 }
 
 // A series names its own output: whatever already has that name, or the unfinished name
@@ -443,7 +448,8 @@ TEST(AssemblerJoin, AFailedWriteIsAFatalErrorNotASuccess) {
 TEST(AssemblerJoin, WhatAlreadyHasTheOutputsNameGoesOnlyAfterAYes) {
     namespace fs = std::filesystem;
     enum class Kind { File, Link, DanglingLink, LeftoverPart, PartLink };
-    for (Kind kind : {Kind::File, Kind::Link, Kind::DanglingLink, Kind::LeftoverPart, Kind::PartLink}) {
+    for (Kind kind :
+         {Kind::File, Kind::Link, Kind::DanglingLink, Kind::LeftoverPart, Kind::PartLink}) {
         for (Answer answer : {Answer::No, Answer::Yes}) {
             SCOPED_TRACE(static_cast<int>(kind) * 10 + static_cast<int>(answer));
             ScriptedPrompter p;
@@ -459,13 +465,15 @@ TEST(AssemblerJoin, WhatAlreadyHasTheOutputsNameGoesOnlyAfterAYes) {
             if (kind == Kind::File || kind == Kind::LeftoverPart)
                 j.dest.Write(fs::path(planted).filename(), "mine");
             else
-                fs::create_symlink(kind == Kind::DanglingLink ? elsewhere.File("none") : target, planted);
+                fs::create_symlink(kind == Kind::DanglingLink ? elsewhere.File("none") : target,
+                                   planted);
             p.Answer(answer);
 
             EXPECT_EQ(j.Run(pieces[0], 512), answer == Answer::Yes ? 0 : 1);
             ASSERT_EQ(p.boxes.size(), 1u);
             EXPECT_EQ(p.boxes[0].title, "File already exists");
-            EXPECT_EQ(p.boxes[0].text, planted + " already exists. Replace it with the joined file?");
+            EXPECT_EQ(p.boxes[0].text,
+                      planted + " already exists. Replace it with the joined file?");
             EXPECT_EQ(p.boxes[0].style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
             EXPECT_EQ(ReadAll(target), "the user's own file");
             EXPECT_FALSE(fs::exists(elsewhere.File("none")));
@@ -531,7 +539,8 @@ TEST(AssemblerJoin, TwoJoinsIntoOneFolderNeverShareOneUnfinishedFile) {
     const std::string data = RandomString(3000, 8);
     auto pieces = testing::WriteFormat4Series(j.src, data, {}, testing::Dotted3("data"));
     const std::string part = j.dest.File("data.bin.part");
-    testing::OpenHook other("/data.bin.part", [&] { j.dest.Write("data.bin.part", data.substr(0, 512)); });
+    testing::OpenHook other("/data.bin.part",
+                            [&] { j.dest.Write("data.bin.part", data.substr(0, 512)); });
     p.Answer(Answer::No);
     EXPECT_EQ(j.Run(pieces[0], 1024), 1);
     EXPECT_TRUE(testing::OpenHook::Ran());
@@ -553,7 +562,8 @@ TEST(AssemblerJoin, AnOutputWhoseFolderWasRemovedIsNotWritten) {
     EXPECT_EQ(j.Run(pieces[0], 512), 1);
     ASSERT_EQ(p.boxes.size(), 1u);
     EXPECT_EQ(p.boxes[0].title, "Problem writing data");
-    EXPECT_NE(p.boxes[0].text.find("data.bin.part was removed"), std::string::npos) << p.boxes[0].text;
+    EXPECT_NE(p.boxes[0].text.find("data.bin.part was removed"), std::string::npos)
+        << p.boxes[0].text;
     std::filesystem::create_directory(j.dest.Path());  // for the fixture's clean-up
 }
 
@@ -571,9 +581,10 @@ TEST(AssemblerPercent, APieceOfNoLengthIsAFatalErrorOfItsStep) {
     EXPECT_THROW(GetPercentDone(1, 1, 0, 0), KbError);
     EXPECT_THROW(GetPercentDoneThisFrag(0, 0), KbError);
     ASSERT_EQ(p.boxes.size(), 2u);
-    EXPECT_EQ(p.boxes[0].text.rfind(
-                  "A fatal error has occurred in function Assembler.GetPercentDone(), sector 10", 0),
-              0u);
+    EXPECT_EQ(
+        p.boxes[0].text.rfind(
+            "A fatal error has occurred in function Assembler.GetPercentDone(), sector 10", 0),
+        0u);
     EXPECT_EQ(p.boxes[1].text.rfind("A fatal error has occurred in function "
                                     "Assembler.GetPercentDoneThisFrag(), sector 1",
                                     0),

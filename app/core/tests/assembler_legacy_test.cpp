@@ -71,8 +71,8 @@ TEST(AssemblerLegacy, TrailersAreDroppedWhereverTheChunksEnd) {
         size_t data, each;
         int32_t segment;
     };
-    for (const Case& c : std::vector<Case>{{2500, 1000, 300}, {524292, 262146, 262144},
-                                           {1500, 1000, 1000}}) {
+    for (const Case& c :
+         std::vector<Case>{{2500, 1000, 300}, {524292, 262146, 262144}, {1500, 1000, 1000}}) {
         ScriptedPrompter p;
         const std::string data = RandomString(c.data, 11);
         testing::LegacyOptions o;

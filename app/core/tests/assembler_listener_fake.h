@@ -45,18 +45,14 @@ struct ScriptedAssemblerListener : AssemblerListener {
     }
     void ConfirmStop(bool& Cancel, std::string& SaveStateFile) override {
         ++stops;
-        if (onStop)
-            onStop(Cancel, SaveStateFile);
-        else
-            SaveStateFile = saveAs;
+        if (onStop) onStop(Cancel, SaveStateFile);
+        else SaveStateFile = saveAs;
     }
     void RequirePassphrase(std::string& Passphrase, bool& Cancel, bool FirstRequest) override {
         firstRequests.push_back(FirstRequest);
         const size_t i = firstRequests.size() - 1;
-        if (i < passphrases.size())
-            Passphrase = passphrases[i];
-        else
-            Cancel = true;
+        if (i < passphrases.size()) Passphrase = passphrases[i];
+        else Cancel = true;
     }
 };
 

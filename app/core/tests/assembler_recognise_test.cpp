@@ -147,7 +147,8 @@ TEST(AssemblerTemplate, GuessesAndFailuresOfTheFourTests) {
 // anything asked for the template since.
 TEST(AssemblerTemplate, TheBaseFollowsTheFirstPieceSet) {
     TempFolder dir;
-    for (const char* name : {"a.bin.001", "a.bin.002", "b.bin.001", "b.bin.002"}) dir.Write(name, "x");
+    for (const char* name : {"a.bin.001", "a.bin.002", "b.bin.001", "b.bin.002"})
+        dir.Write(name, "x");
     ActiveAssembler a;
     a.SetFileToAssemble(dir.File("a.bin.002"));
     EXPECT_EQ(a.mstrRawFilenameComponentInTemplate, dir.File("a.bin"));
@@ -181,8 +182,8 @@ TEST(AssemblerCount, BareSeriesCountsTheRunOfPiecesFromOne) {
         std::string first;
         int32_t count;
     };
-    for (const auto& c : std::vector<Case>{{"Movie.avi.001", 3}, {"Movie.avi.002", 3},
-                                           {"Clip - 1.frg", 2}, {"odd.abc", 0}}) {
+    for (const auto& c : std::vector<Case>{
+             {"Movie.avi.001", 3}, {"Movie.avi.002", 3}, {"Clip - 1.frg", 2}, {"odd.abc", 0}}) {
         ActiveAssembler a;
         a.SetFileToAssemble(dir.File(c.first));
         EXPECT_EQ(a.FragmentCount(), c.count) << c.first;
@@ -197,8 +198,8 @@ TEST(AssemblerNames, JoinedFileNameOfBareAndFormattedSets) {
 
     testing::Format4Options o;
     o.name = "../../evil/Report.doc";
-    auto pieces = testing::WriteFormat4Series(dir, std::string(1500, 'a'), o,
-                                              testing::Dotted3("Report"));
+    auto pieces =
+        testing::WriteFormat4Series(dir, std::string(1500, 'a'), o, testing::Dotted3("Report"));
     a.SetFileToAssemble(pieces[0]);
     EXPECT_EQ(a.AssembledFilename(), "Report.doc");  // only the file-name part is used
     EXPECT_EQ(a.FragmentCount(), 2);

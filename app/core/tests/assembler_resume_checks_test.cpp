@@ -91,7 +91,8 @@ bool IsRegistered(const char* key) {
 
 std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -137,8 +138,9 @@ std::vector<NotOwnCase> NotOwnCases() {
         return whole;
     };
     const auto longer = [](const StoppedJoin&) {
-        return std::string(" is longer than the task left it, so it may be a finished file or "
-                           "another one; it has been left as it is.");
+        return std::string(
+            " is longer than the task left it, so it may be a finished file or "
+            "another one; it has been left as it is.");
     };
     const auto changedPiece = [](int n) {
         return [n](const StoppedJoin& j) {
@@ -156,7 +158,8 @@ std::vector<NotOwnCase> NotOwnCases() {
          unfinishedNameElsewhere, notTheFile},
         {"packed, output names a user's file elsewhere", Kind::Packed, userFileElsewhere,
          [](const StoppedJoin&) {
-             return std::string(" is not a temporary archive of the program, which this task joins into.");
+             return std::string(
+                 " is not a temporary archive of the program, which this task joins into.");
          }},
         {"own format, a user's file under the final name", Kind::Own,
          [](StoppedJoin& j) {

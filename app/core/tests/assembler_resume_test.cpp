@@ -94,7 +94,8 @@ TEST(AssemblerResume, StoppedAtRandomChunksAndResumedByNewObjects) {
             o.data = 2000;
             pieces = testing::WriteFormat4Series(s.src, data, o, testing::Dotted3("data"));
         }
-        const int chunks = static_cast<int>(data.size()) / segment;  // a few chunks fewer than the join has
+        const int chunks =
+            static_cast<int>(data.size()) / segment;  // a few chunks fewer than the join has
         int resumes = 0;
         const int cancelAt = std::uniform_int_distribution<int>(1, chunks)(rng);
         const int againAt = round % 4 == 0 ? std::uniform_int_distribution<int>(1, 5)(rng) : 0;
@@ -118,8 +119,8 @@ TEST(AssemblerResume, ASetWithALongNameJoinsAndResumesUnderAShorterUnfinishedNam
         o.name = name;
         o.firstData = 1500;
         o.data = 2000;
-        const auto pieces = testing::WriteFormat4Series(s.src, data, o,
-                                                        testing::Dotted3(std::string(length - 4, 'r')));
+        const auto pieces = testing::WriteFormat4Series(
+            s.src, data, o, testing::Dotted3(std::string(length - 4, 'r')));
         int resumes = 0;
         EXPECT_EQ(StopAndResume(s, pieces[0], 500, 3, 0, &resumes), data);
         EXPECT_EQ(resumes, 1);
@@ -258,9 +259,21 @@ TEST(AssemblerResume, ABareSetStoppedAtADiskRequestCopiesAllOfTheNextPiece) {
     const std::string output = s.dest.Write("Side.B", data.substr(0, 2000));
     // As a run stopped before piece 2 leaves it: piece 1 written, piece 2 not yet opened.
     s.tasks.Write("job.uft", LeBytes()
-                                 .I16(2).Text(s.src.File("Side.B.001")).I32(1).I32(3)
-                                 .I32(2).I32(3).I64(20000000).I64(0).I32(900).I32(200)
-                                 .Text(output).U32(0).I64(0).Text(s.dest.Path()).I16(-1)
+                                 .I16(2)
+                                 .Text(s.src.File("Side.B.001"))
+                                 .I32(1)
+                                 .I32(3)
+                                 .I32(2)
+                                 .I32(3)
+                                 .I64(20000000)
+                                 .I64(0)
+                                 .I32(900)
+                                 .I32(200)
+                                 .Text(output)
+                                 .U32(0)
+                                 .I64(0)
+                                 .Text(s.dest.Path())
+                                 .I16(-1)
                                  .s);
     ScriptedAssemblerListener ev;
     ev.onDisk = [&](int32_t n, bool&, std::string&) {
@@ -329,10 +342,21 @@ TEST(AssemblerTaskFile, ABareTaskIsWrittenByteForByte) {
     WriteAssemblerTaskRecord(1, t);
     CloseBF(1);
     const std::string expected = LeBytes()
-                                     .I16(2).Text("/p/a.001").I32(1).I32(3)
-                                     .I32(2).I32(4).I64(14576640000LL).I64(10000000)
-                                     .I32(262144).I32(262144).Text("/o/a").U32(0xDEADBEEF)
-                                     .I64(14566640000LL).Text("/o").I16(-1)
+                                     .I16(2)
+                                     .Text("/p/a.001")
+                                     .I32(1)
+                                     .I32(3)
+                                     .I32(2)
+                                     .I32(4)
+                                     .I64(14576640000LL)
+                                     .I64(10000000)
+                                     .I32(262144)
+                                     .I32(262144)
+                                     .Text("/o/a")
+                                     .U32(0xDEADBEEF)
+                                     .I64(14566640000LL)
+                                     .Text("/o")
+                                     .I16(-1)
                                      .s;
     EXPECT_EQ(ReadAll(dir.File("t.uft")), expected);
 }
@@ -379,14 +403,24 @@ TEST(AssemblerTaskFile, TasksThatCannotBeResumed) {
     ScriptedPrompter p;
     TempFolder dir;
     const std::string tail = LeBytes()
-                                 .I32(1).I32(0).I64(10000).I64(0).I32(100).I32(0)
-                                 .Text("/o/x").U32(0).I64(0).Text("/o").I16(0)
+                                 .I32(1)
+                                 .I32(0)
+                                 .I64(10000)
+                                 .I64(0)
+                                 .I32(100)
+                                 .I32(0)
+                                 .Text("/o/x")
+                                 .U32(0)
+                                 .I64(0)
+                                 .Text("/o")
+                                 .I16(0)
                                  .s;
     const std::string rawHead = LeBytes().I16(2).Text("/p/x.001").I32(1).I32(1).s;
     // A split task's kind does not decide; a stopped older-format set does.
     {
         ActiveAssembler a;
-        EXPECT_TRUE(a.SetResumeInfo(dir.Write("kind1.uft", LeBytes().I16(1).s + rawHead.substr(2) + tail)));
+        EXPECT_TRUE(
+            a.SetResumeInfo(dir.Write("kind1.uft", LeBytes().I16(1).s + rawHead.substr(2) + tail)));
         EXPECT_TRUE(a.ResumePending());
     }
     {
@@ -406,10 +440,18 @@ TEST(AssemblerTaskFile, TasksThatCannotBeResumed) {
         // starts; the refused task is not pending for the next join of the object.
         ActiveAssembler a;
         const std::string code11 = LeBytes()
-                                       .I16(2).Text("/p/x.001").I32(11)
-                                       .I32(1).Text("x.bin").I32(0).I32(0).I32(0)
-                                       .Text("../%f.%N").I64(5)
-                                       .s + tail;
+                                       .I16(2)
+                                       .Text("/p/x.001")
+                                       .I32(11)
+                                       .I32(1)
+                                       .Text("x.bin")
+                                       .I32(0)
+                                       .I32(0)
+                                       .I32(0)
+                                       .Text("../%f.%N")
+                                       .I64(5)
+                                       .s +
+                                   tail;
         ASSERT_TRUE(a.SetResumeInfo(dir.Write("code11.uft", code11)));
         p.boxes.clear();
         p.Answer(Answer::OK);
@@ -502,7 +544,8 @@ TEST(AssemblerResume, CancelOnAPiecesLastChunkTakesEffectInTheNextPiece) {
         bool nextMissing;
     } cases[] = {{2, 1, false}, {4, 0, false}, {2, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.cancelAt << (c.nextMissing ? ", piece 2 missing" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.cancelAt << (c.nextMissing ? ", piece 2 missing" : ""));
         JoinFolders s;
         const std::string data = RandomString(2100, 9);  // pieces of 1000, 1000 and 100 bytes
         testing::Format4Options o;
@@ -607,7 +650,8 @@ TEST_P(AResumeFirst, MakesTheOutputMatchItsTask) {
     EXPECT_EQ(again.Assemble(d), 1);
     ASSERT_EQ(p.boxes.size(), 1u);
     EXPECT_EQ(p.boxes[0].title, "Unable to resume");
-    EXPECT_EQ(p.boxes[0].text, "The unfinished task no longer matches its files: " + out + c.problem);
+    EXPECT_EQ(p.boxes[0].text,
+              "The unfinished task no longer matches its files: " + out + c.problem);
     EXPECT_EQ(fs::exists(out), existed);
     if (existed) {
         EXPECT_EQ(fs::file_size(out), size);

@@ -65,8 +65,8 @@ void PrintTo(const PieceZeroCase& c, std::ostream* out) { *out << c.what; }
 const PieceZeroCase kPieceZeroCases[] = {
     {"stray, series from 1, piece 1 chosen", "-b 3000 --numeric-suffixes=1 -a 3", "stray",
      "big.bin.001", FragmentFormatCode::Raw},
-    {"stray, series from 1, a later piece chosen", "-b 3000 --numeric-suffixes=1 -a 3",
-     "stray", "big.bin.003", FragmentFormatCode::Raw},
+    {"stray, series from 1, a later piece chosen", "-b 3000 --numeric-suffixes=1 -a 3", "stray",
+     "big.bin.003", FragmentFormatCode::Raw},
     {"in front of an own-format piece 1", nullptr, "stray", "big.bin.000",
      FragmentFormatCode::Format4},
     {"series from 0", "-b 3000 -d -a 3", nullptr, "big.bin.002", FragmentFormatCode::Raw},
@@ -186,8 +186,8 @@ TEST(AssemblerSeriesShortPieces, APieceOneCutShortInASeriesFromZeroKeepsPieceZer
         ASSERT_EQ(j.Run(j.src.File("big.bin.002")), 0);
         EXPECT_EQ(j.a.Flaws().shortPieces, std::vector<int32_t>{2});
         const std::string joined = ReadAll(j.dest.File("big.bin"));
-        EXPECT_TRUE(joined == data.substr(0, 3000 + static_cast<size_t>(length)) +
-                                  data.substr(6000));
+        EXPECT_TRUE(joined ==
+                    data.substr(0, 3000 + static_cast<size_t>(length)) + data.substr(6000));
         EXPECT_TRUE(p.boxes.empty()) << p.boxes[0].text;
     }
 }

@@ -49,7 +49,8 @@ public:
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
             return;
         }
-        fault_ = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Write, output_, kRoomFor);
+        fault_ =
+            std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Write, output_, kRoomFor);
         if (cause_ == Cause::FullQuota) fault_->FailWith(EDQUOT);
         if (cause_ == Cause::FailingDisk) fault_->FailWith(EIO);
     }

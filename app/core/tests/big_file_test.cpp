@@ -41,8 +41,10 @@ TEST_F(BigFileTest, WrappersRaiseTheirErrors) {
     const std::string missing = dir.File("missing.bin");
     ExpectError([&] { OpenBF(missing, 1, "rb"); }, 57, "OpenBF", "Unable to open file: " + missing);
     ExpectError([&] { OpenBF(missing, 1, "ab"); }, 57, "OpenBF", "Unable to open file: " + missing);
-    ExpectError([&] { OpenBF(dir.Path(), 1, "rb"); }, 57, "OpenBF", "Unable to open file: " + dir.Path());
-    ExpectError([&] { OpenBF(dir.Write("f", "x"), 1, "r"); }, 57, "OpenBF", "Unable to open file: " + dir.File("f"));
+    ExpectError([&] { OpenBF(dir.Path(), 1, "rb"); }, 57, "OpenBF",
+                "Unable to open file: " + dir.Path());
+    ExpectError([&] { OpenBF(dir.Write("f", "x"), 1, "r"); }, 57, "OpenBF",
+                "Unable to open file: " + dir.File("f"));
     ExpectError([] { CloseBF(1); }, 57, "CloseBF", "Unable to close file.");
     ExpectError([] { GetPosBF(2); }, 57, "GetPosBF", "Unable to get file position.");
     ExpectError([] { SetPosBF(2, 0); }, 57, "SetPosBF", "Unable to set file position.");
@@ -137,7 +139,10 @@ TEST_F(BigFileTest, PositionsAndSizesBeyondFourGiB) {
 TEST_F(BigFileTest, FailedWriteReportsZeroAndKeepsThePositionForARetry) {
     // A file-size limit lets the kernel take part of the chunk, then refuse the rest: within
     // the chunk's first write step, and several steps into a chunk larger than a step.
-    struct Case { int32_t size; rlim_t limit; } cases[] = {{4000, 1000}, {300000, 200000}};
+    struct Case {
+        int32_t size;
+        rlim_t limit;
+    } cases[] = {{4000, 1000}, {300000, 200000}};
     for (const Case& c : cases) {
         const std::string p = dir.File("limited" + std::to_string(c.size));
         OpenBF(p, 2, "wb");
@@ -157,7 +162,8 @@ TEST_F(BigFileTest, FailedWriteReportsZeroAndKeepsThePositionForARetry) {
 
         EXPECT_EQ(written, 0) << c.size;
         EXPECT_EQ(pos, 4) << c.size;
-        EXPECT_EQ(bigfileWrite(chunk.data(), c.size, 2), c.size);  // the retry lands on the same bytes
+        EXPECT_EQ(bigfileWrite(chunk.data(), c.size, 2),
+                  c.size);  // the retry lands on the same bytes
         CloseBF(2);
         std::string expected = "head" + std::string(chunk.begin(), chunk.end());
         EXPECT_TRUE(ReadAll(p) == expected) << c.size;
@@ -166,15 +172,19 @@ TEST_F(BigFileTest, FailedWriteReportsZeroAndKeepsThePositionForARetry) {
 
 TEST(ChunkLength, ChunksOfWholeBlocksEndOnABlockOfTheFile) {
     constexpr int32_t K = 64 * 1024;
-    struct Case { int32_t segment; int64_t left, writeAt; int32_t expected; };
+    struct Case {
+        int32_t segment;
+        int64_t left, writeAt;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {4 * K, 10 * K, 12, 4 * K - 12},       // after a piece's record
+        {4 * K, 10 * K, 12, 4 * K - 12},  // after a piece's record
         {4 * K, 10 * K, 4 * K - 12, 3 * K + 12},
-        {4 * K, 10 * K, 8 * K, 4 * K},         // already on a block
+        {4 * K, 10 * K, 8 * K, 4 * K},  // already on a block
         {K, 10 * K, K + 1, K - 1},
-        {4 * K, 4 * K, 12, 4 * K},             // the last chunk is all that is left
+        {4 * K, 4 * K, 12, 4 * K},  // the last chunk is all that is left
         {4 * K, 100, 12, 100},
-        {100000, 10 * K, 12, 100000},          // segments of odd sizes are kept
+        {100000, 10 * K, 12, 100000},  // segments of odd sizes are kept
         {4096, 10 * K, 12, 4096},
     };
     for (const Case& c : cases)
@@ -201,8 +211,12 @@ TEST_F(BigFileTest, CountedStrings) {
     OpenBF(dir.Write("short", std::string("\x05\0abc", 5)), 1, "rb");
     ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF",
                 "Unable to read text of 5 bytes: the file ends first.");
-    OpenBF(dir.Write("negative", std::string("\xff\xff" "abc", 5)), 1, "rb");
-    ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF", "Unable to read text: invalid length -1.");
+    OpenBF(dir.Write("negative", std::string("\xff\xff"
+                                             "abc",
+                                             5)),
+           1, "rb");
+    ExpectError([] { ReadStringBF(1); }, 57, "ReadStringBF",
+                "Unable to read text: invalid length -1.");
 }
 
 // A file is told apart from another under the same name by its device and inode; a hard link

@@ -10,7 +10,8 @@ namespace {
 // "name <first>", ... "name <last>", the lines broken by `end`.
 std::string Names(int first, int last, const std::string& end) {
     std::string lines;
-    for (int n = first; n <= last; ++n) lines += "name " + std::to_string(n) + (n < last ? end : "");
+    for (int n = first; n <= last; ++n)
+        lines += "name " + std::to_string(n) + (n < last ? end : "");
     return lines;
 }
 
@@ -26,10 +27,10 @@ TEST(BoxLists, ALongListShowsItsFirstTenAndCountsTheRest) {
          "Kept:\n" + Names(1, 11, "\n")},
         {"two hundred, text after the list",
          "Not written:\r\n" + Names(1, 200, "\r\n") + "\r\n\r\nThe data has been kept.",
-         "Not written:\r\n" + Names(1, 10, "\r\n") + "\r\nand 190 more\r\n\r\nThe data has been kept.",
+         "Not written:\r\n" + Names(1, 10, "\r\n") +
+             "\r\nand 190 more\r\n\r\nThe data has been kept.",
          "Not written:\n" + Names(1, 200, "\n")},
-        {"two lists, one cut",
-         "A:\n" + Names(1, 3, "\n") + "\n\nB:\n" + Names(1, 12, "\n") + "\n",
+        {"two lists, one cut", "A:\n" + Names(1, 3, "\n") + "\n\nB:\n" + Names(1, 12, "\n") + "\n",
          "A:\n" + Names(1, 3, "\n") + "\n\nB:\n" + Names(1, 10, "\n") + "\nand 2 more\n",
          "B:\n" + Names(1, 12, "\n")},
         {"an item ending in a colon is an item",
@@ -56,8 +57,8 @@ TEST(BoxLists, AnOverlongWordIsCutInItsMiddleAndTheWholeTextGoesIntoTheDetails) 
         {"no word too long", "Unable to open /a/b.frg.", 9, "Unable to open /a/b.frg.", ""},
         {"a path cut to ten", "Unable to open " + deep + " now.", 10,
          "Unable to open /home\u2026bbbb now.", "Unable to open " + deep + " now."},
-        {"two words, an odd length", "abcdefghij 0123456789\rok", 5,
-         "ab\u2026ij 01\u202689\rok", "abcdefghij 0123456789\rok"},
+        {"two words, an odd length", "abcdefghij 0123456789\rok", 5, "ab\u2026ij 01\u202689\rok",
+         "abcdefghij 0123456789\rok"},
         {"characters, not bytes", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 x", 4,
          "\u00e9\u00e9\u2026\u00e9 x", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 x"},
         {"a cut list and a cut word: the details are the whole text",

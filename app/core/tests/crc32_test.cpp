@@ -55,11 +55,13 @@ TEST(Crc32, RunningValueRestartsOnResetAndContinuesFromState) {
 }
 
 TEST(OlderFormatCipher, CheckValueFitsSixteenBitsAndDecipherIgnoresChunking) {
-    for (const std::string& s : {std::string(), std::string("a"), std::string("secret"), std::string(300, 'z')}) {
+    for (const std::string& s :
+         {std::string(), std::string("a"), std::string("secret"), std::string(300, 'z')}) {
         int32_t c = platform::getcheck(s, static_cast<int32_t>(s.size()));
         EXPECT_GE(c, 0);
         EXPECT_LE(c, 32767);
-        EXPECT_EQ(c, static_cast<int32_t>(ZlibCrc(reinterpret_cast<const uint8_t*>(s.data()), s.size()) >> 17));
+        EXPECT_EQ(c, static_cast<int32_t>(
+                         ZlibCrc(reinterpret_cast<const uint8_t*>(s.data()), s.size()) >> 17));
     }
     EXPECT_EQ(platform::getcheck("secretXYZ", 6), platform::getcheck("secret", 6));
 

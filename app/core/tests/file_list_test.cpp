@@ -84,13 +84,17 @@ TEST_F(FileListTest, PositionsKeysAndErrors) {
 
 TEST_F(FileListTest, AddRefusesWhatCannotBeOpened) {
     ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
-    struct Case { std::string path; int error; } cases[] = {
+    struct Case {
+        std::string path;
+        int error;
+    } cases[] = {
         {dir.File("missing.txt"), err::FileNotFound},
         {"", err::FileNotFound},
-        {dir.Path(), err::PathFileAccess},          // a folder
-        {dir.File("pipe"), err::PathFileAccess},    // never waited on
+        {dir.Path(), err::PathFileAccess},        // a folder
+        {dir.File("pipe"), err::PathFileAccess},  // never waited on
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { list.Add(c.path, true); }), c.error) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { list.Add(c.path, true); }), c.error) << c.path;
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.SmallestFile(), -1);
 }
@@ -109,7 +113,8 @@ TEST_F(FileListTest, FolderContentsAreKeyedByPathAndASecondRunAddsNothing) {
     list.AddFolderContents(dir.File("t") + "/", "*.uft");
     EXPECT_EQ(list.count(), 2);
     EXPECT_EQ(list.FilesUnaddable(), 2);
-    EXPECT_EQ(ErrorOf([&] { list.AddFolderContents(dir.File("t"), "[a"); }), err::InvalidPatternString);
+    EXPECT_EQ(ErrorOf([&] { list.AddFolderContents(dir.File("t"), "[a"); }),
+              err::InvalidPatternString);
 }
 
 }  // namespace

@@ -16,7 +16,11 @@ namespace kb {
 namespace {
 
 TEST(Like, MatchesTheRuntimesWildcards) {
-    struct Case { const char* text; const char* pattern; bool expected; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool expected;
+    } cases[] = {
         {"x.uft", "*.uft", true},
         {"X.UFT", "*.uft", false},  // letter case counts
         {".uft", "*.uft", true},
@@ -47,7 +51,8 @@ TEST(Like, MatchesTheRuntimesWildcards) {
         {"\xC3\xA9", "[\xC3\xA0-\xC3\xBF]", true},
         {"\xFF", "?", true},  // a stray byte is a character of its own
     };
-    for (const auto& c : cases) EXPECT_EQ(Like(c.text, c.pattern), c.expected) << c.text << " Like " << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(Like(c.text, c.pattern), c.expected) << c.text << " Like " << c.pattern;
 }
 
 TEST(Like, InvalidPatternRaises93) {
@@ -74,9 +79,10 @@ protected:
         ASSERT_EQ(symlink("..", dir.File("a/up").c_str()), 0);         // never followed
         ASSERT_EQ(symlink("x.uft", dir.File("link.uft").c_str()), 0);  // a link to a file counts
         ASSERT_EQ(symlink("gone", dir.File("dangling.uft").c_str()), 0);
-        ASSERT_EQ(mkfifo(dir.File("pipe.uft").c_str(), 0600), 0);       // not a regular file
+        ASSERT_EQ(mkfifo(dir.File("pipe.uft").c_str(), 0600), 0);  // not a regular file
     }
-    std::vector<std::string> Find(std::string folder, const char* folderPattern, const char* namePattern) {
+    std::vector<std::string> Find(std::string folder, const char* folderPattern,
+                                  const char* namePattern) {
         std::vector<std::string> results;
         FindFiles(folder, folderPattern, namePattern, results);
         std::sort(results.begin(), results.end());
@@ -91,8 +97,8 @@ TEST_F(FindFilesTest, ListsMatchingRegularFilesOfTheWholeTree) {
     EXPECT_EQ(folder, dir.Path() + "/");  // the caller's variable gets its "/"
     std::sort(results.begin(), results.end());
     std::string d = dir.Path() + "/";
-    EXPECT_EQ(results, (std::vector<std::string>{d + "a/b/z.uft", d + "a/y.uft", d + "c/w.uft", d + "link.uft",
-                                                 d + "x.uft", "kept"}));
+    EXPECT_EQ(results, (std::vector<std::string>{d + "a/b/z.uft", d + "a/y.uft", d + "c/w.uft",
+                                                 d + "link.uft", d + "x.uft", "kept"}));
 }
 
 TEST_F(FindFilesTest, FolderPatternSelectsFoldersButTheSearchStillDescends) {

@@ -111,8 +111,8 @@ void ExpectTaskAfter(const std::vector<std::string>& files, const std::string& t
     ASSERT_GT(renamed, written) << FlushLog::Text();
     const std::vector<std::string> lines = FlushLog::Lines();
     EXPECT_EQ(lines.at(renamed).substr(lines.at(renamed).rfind(' ') + 1), name);
-    const int folder = FlushLog::Find("folder " + FlushLog::Canonical(
-                                                      std::filesystem::path(task).parent_path()));
+    const int folder =
+        FlushLog::Find("folder " + FlushLog::Canonical(std::filesystem::path(task).parent_path()));
     EXPECT_GT(folder, renamed) << FlushLog::Text();
 }
 

@@ -16,7 +16,10 @@ namespace {
 using testing::ScriptedPrompter;
 
 TEST(Prompter, DefaultAnswerFollowsButtonSetAndDefaultButton) {
-    struct Case { int style; Answer expected; } cases[] = {
+    struct Case {
+        int style;
+        Answer expected;
+    } cases[] = {
         {mb::OKOnly, Answer::OK},
         {mb::OKCancel | mb::DefaultButton2, Answer::Cancel},
         {mb::YesNoCancel | mb::Question, Answer::Yes},
@@ -98,7 +101,9 @@ TEST(FatalError, ShowsTheBoxAndRaisesTheSameErrorAgain) {
     EXPECT_EQ(p.boxes[0].Icon(), mb::Critical);
     EXPECT_EQ(p.boxes[0].Buttons(), mb::OKOnly);
     EXPECT_EQ(p.boxes[0].text.rfind("A fatal error has occurred in function Split(), sector 7\n"
-                                    "57) Unable to open file: /x", 0), 0u);
+                                    "57) Unable to open file: /x",
+                                    0),
+              0u);
     EXPECT_NE(p.boxes[0].text.find("4.0.0"), std::string::npos);
 }
 
@@ -106,7 +111,11 @@ TEST(FatalError, ProgramEndPassesThroughWithoutABox) {
     ScriptedPrompter p;
     EXPECT_THROW(
         {
-            try { throw ProgramEnded(); } catch (...) { FatalErrorBox("Split()", 1); }
+            try {
+                throw ProgramEnded();
+            } catch (...) {
+                FatalErrorBox("Split()", 1);
+            }
         },
         ProgramEnded);
     EXPECT_TRUE(p.boxes.empty());

@@ -32,12 +32,12 @@ Format4Header SampleHeader() {
 
 const std::string kExpectedHeader =
     Bytes({36, 0}) + "Tarnwolde Extendable Fragment Format" +
-    Bytes({4, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}) +               // version, reserved
-    Bytes({3, 0, 0, 0}) + Bytes({10, 0}) + "report.doc" +      // count, stored name
-    Bytes({0x0D, 0xF0, 0xFE, 0xCA}) +                          // CRC before encryption
-    Bytes({0x78, 0x56, 0x34, 0x12, 2, 0, 0, 0}) +              // encryption, compression
-    Bytes({5, 0}) + "%f.%N" +                                  // naming template
-    Bytes({0x89, 0x67, 0x45, 0x23, 1, 0, 0, 0});               // source length
+    Bytes({4, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}) +          // version, reserved
+    Bytes({3, 0, 0, 0}) + Bytes({10, 0}) + "report.doc" +  // count, stored name
+    Bytes({0x0D, 0xF0, 0xFE, 0xCA}) +                      // CRC before encryption
+    Bytes({0x78, 0x56, 0x34, 0x12, 2, 0, 0, 0}) +          // encryption, compression
+    Bytes({5, 0}) + "%f.%N" +                              // naming template
+    Bytes({0x89, 0x67, 0x45, 0x23, 1, 0, 0, 0});           // source length
 
 class FragmentFormatTest : public ::testing::Test {
 protected:

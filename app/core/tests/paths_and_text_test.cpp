@@ -13,13 +13,16 @@
 namespace kb {
 namespace {
 
-using testing::ScriptedPrompter;
 using testing::ScopedEnv;
+using testing::ScriptedPrompter;
 using testing::TempFolder;
 using Args = std::vector<std::string>;
 
 TEST(General, ParseArguments) {
-    struct Case { std::string line; Args expected; } cases[] = {
+    struct Case {
+        std::string line;
+        Args expected;
+    } cases[] = {
         {"", {""}},
         {"   ", {""}},
         {"a \"b c\" d", {"a", "b c", "d"}},
@@ -35,17 +38,21 @@ TEST(General, ParseArguments) {
 
 TEST(General, FormatByteSize) {
     constexpr int64_t K = 1024, G = K * K * K, T = G * K;
-    struct Case { int64_t bytes; std::string text; } cases[] = {
-        {0, "0 bytes"},           {10239, "10239 bytes"},    {10240, "10 kb"},
-        {10485759, "10239 kb"},   {10485760, "10 Mb"},       {10 * G - 1, "10239 Mb"},
-        {10 * G, "10 Gb"},        {10 * T - 1, "10239 Gb"},  {10 * T, "10 Tb"},
-        {4294967296, "4096 Mb"},
+    struct Case {
+        int64_t bytes;
+        std::string text;
+    } cases[] = {
+        {0, "0 bytes"},      {10239, "10239 bytes"},   {10240, "10 kb"},  {10485759, "10239 kb"},
+        {10485760, "10 Mb"}, {10 * G - 1, "10239 Mb"}, {10 * G, "10 Gb"}, {10 * T - 1, "10239 Gb"},
+        {10 * T, "10 Tb"},   {4294967296, "4096 Mb"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
 }
 
 TEST(General, TakingPathsApart) {
-    struct Case { std::string path, name, folder; } cases[] = {
+    struct Case {
+        std::string path, name, folder;
+    } cases[] = {
         {"/data/backup.tar.gz", "backup.tar.gz", "/data/"},
         {"/name", "name", "/"},
         {"//server/share/f.bin", "f.bin", "//server/share/"},
@@ -75,7 +82,9 @@ TEST(General, FolderOfABareNameEndsTheProgram) {
 }
 
 TEST(General, RemoveExtensionAndTrailingSlash) {
-    struct Case { std::string in, out; } cases[] = {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
         {".profile", ".profile"}, {"a.b.c", "a.b"}, {"/ver1.2/readme", "/ver1"},
         {"README", "README"},     {"x.", "x"},
     };
@@ -92,7 +101,11 @@ TEST(General, RemoveExtensionAndTrailingSlash) {
 }
 
 TEST(General, ExpandNamingTemplate) {
-    struct Case { std::string file; int32_t n; std::string tmpl, out; } cases[] = {
+    struct Case {
+        std::string file;
+        int32_t n;
+        std::string tmpl, out;
+    } cases[] = {
         {"report.doc", 7, "%f.%N", "report.007"},
         {"/data/backup.tar.gz", 12, "%f - %n.frg", "backup.tar - 12.frg"},
         {"README", 3, "%f.%x.%n", "README..3"},
@@ -201,9 +214,10 @@ TEST_F(OpenUrlTest, FailureShowsTheAddress) {
         ASSERT_EQ(p.boxes.size(), 1u);
         EXPECT_EQ(p.boxes[0].title, "Unable to open URL");
         EXPECT_EQ(p.boxes[0].style, mb::OKOnly | mb::Critical);
-        EXPECT_EQ(p.boxes[0].text,
-                  "Unable to automatically open URL. You may visit the site by typing in the "
-                  "following address in your web browser if you like....\rhttps://example.invalid/");
+        EXPECT_EQ(
+            p.boxes[0].text,
+            "Unable to automatically open URL. You may visit the site by typing in the "
+            "following address in your web browser if you like....\rhttps://example.invalid/");
     }
 }
 

@@ -19,7 +19,8 @@ protected:
         platform::RegKey key;
         ASSERT_EQ(platform::RegCreateKeyEx(HKEY_CURRENT_USER, kKey, platform::KEY_ALL_ACCESS, key),
                   platform::ERROR_SUCCESS);
-        ASSERT_EQ(platform::RegSetValueEx(key, name, type, bytes.data(), static_cast<uint32_t>(bytes.size())),
+        ASSERT_EQ(platform::RegSetValueEx(key, name, type, bytes.data(),
+                                          static_cast<uint32_t>(bytes.size())),
                   platform::ERROR_SUCCESS);
     }
 };
@@ -51,7 +52,11 @@ TEST_F(RegAccessTest, ReadsByTypeAndGivesEmptyTextOnAnyFailure) {
     SetRaw(platform::REG_SZ, "Nul", std::string("ab\0cd", 5));
     SetRaw(platform::REG_SZ, "Max", std::string(1023, 'x'));
     SetRaw(platform::REG_SZ, "TooLong", std::string(1024, 'x'));
-    struct Case { const char* key; const char* name; std::string expected; } cases[] = {
+    struct Case {
+        const char* key;
+        const char* name;
+        std::string expected;
+    } cases[] = {
         {kKey, "Dword", "261"},
         {kKey, "Large", "3000000000"},  // a DWORD is unsigned
         {kKey, "Binary", ""},
@@ -62,12 +67,14 @@ TEST_F(RegAccessTest, ReadsByTypeAndGivesEmptyTextOnAnyFailure) {
         {kKey, "Missing", ""},
         {"Software\\Nobody", "Dword", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, c.key, c.name), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, c.key, c.name), c.expected) << c.name;
     EXPECT_EQ(RegReadString(0x12345678u, kKey, "Dword"), "");
 }
 
 TEST_F(RegAccessTest, WriteFailsWhenTheStoreCannotBeWritten) {
-    testing::ScopedEnv blocked("KESTRELBINDER_REGISTRY", dir.Write("plain-file", "x") + "/registry");
+    testing::ScopedEnv blocked("KESTRELBINDER_REGISTRY",
+                               dir.Write("plain-file", "x") + "/registry");
     std::string v = "x";
     EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, kKey, "V", v));
     EXPECT_FALSE(RegWriteString(0x12345678u, kKey, "V", v));

@@ -46,7 +46,12 @@ inline uint32_t ZCrc(const std::string& d) {
 inline std::string CommonHeader(int16_t version) {
     return LeBytes()
         .Text("Tarnwolde Extendable Fragment Format")
-        .I16(version).I16(0).I16(0).I16(4).I16(0).I16(0)
+        .I16(version)
+        .I16(0)
+        .I16(0)
+        .I16(4)
+        .I16(0)
+        .I16(0)
         .s;
 }
 
@@ -139,8 +144,8 @@ inline std::vector<std::string> WriteLegacySeries(const TempFolder& dir, const s
                 .I16(0)
                 .I16(o.trailer ? 1 : 0);
             if (!o.passphrase.empty()) {
-                b.Text("ignored").I16(0).I16(0).I16(static_cast<int16_t>(platform::getcheck(
-                    o.passphrase, static_cast<int32_t>(o.passphrase.size()))));
+                b.Text("ignored").I16(0).I16(0).I16(static_cast<int16_t>(
+                    platform::getcheck(o.passphrase, static_cast<int32_t>(o.passphrase.size()))));
             }
         }
         std::string d = parts[static_cast<size_t>(i - 1)];

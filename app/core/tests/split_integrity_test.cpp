@@ -141,7 +141,8 @@ TEST_F(SplitIntegrityTest, AReadErrorInMidStreamStopsAndRemovesTheIncompletePiec
                       " of 4096 bytes at offset " + std::to_string(c.at) +
                       "). The file may have been changed, truncated or become unreadable since "
                       "the split was set up. The split has been stopped and the incomplete "
-                      "fragment " + third + " removed.");
+                      "fragment " +
+                      third + " removed.");
         EXPECT_EQ(FilesIn(s.DestinationFolder()), (Names{"movie.001", "movie.002"}));
     }
 }
@@ -171,7 +172,8 @@ TEST_P(APieceLeftFromAnEarlierSplit, AfterTheLastIsPointedOut) {
     ActiveSplitter s;
     Configure(s, c.what, c.format);
     const int32_t count = s.FragsNeeded();
-    const std::string stale = dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 1), "old");
+    const std::string stale =
+        dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 1), "old");
     dir.Write(std::string(c.what) + "/movie.00" + std::to_string(count + 2), "older");
     if (c.range) {
         s.FragUseRange = true;
@@ -216,7 +218,8 @@ TEST_F(SplitIntegrityTest, FilesUnderThePieceNamesAreReplacedOnlyAfterOneYes) {
         if (c.asked) p.Answer(c.answer);
         ActiveSplitter s;
         Configure(s, c.what, aftRaw);
-        for (int n : c.planted) dir.Write(std::string(c.what) + "/movie.00" + std::to_string(n), "old");
+        for (int n : c.planted)
+            dir.Write(std::string(c.what) + "/movie.00" + std::to_string(n), "old");
         std::string named = c.planted.empty() ? Piece(c.what, 3) : Piece(c.what, c.planted[0]);
         if (c.planted.empty()) std::filesystem::create_symlink(dir.File("nowhere"), named);
         if (c.last) {
@@ -236,7 +239,8 @@ TEST_F(SplitIntegrityTest, FilesUnderThePieceNamesAreReplacedOnlyAfterOneYes) {
             EXPECT_EQ(p.boxes[0].text,
                       c.planted.size() == 2
                           ? "2 files named like the fragments of this split already exist in " +
-                                dir.File(c.what) + ":\rmovie.002\rmovie.004\r\rReplace them "
+                                dir.File(c.what) +
+                                ":\rmovie.002\rmovie.004\r\rReplace them "
                                 "with the new fragments?"
                           : named + " already exists. Replace it with a fragment of this split?");
         }
@@ -258,7 +262,8 @@ TEST_F(SplitIntegrityTest, NotEnoughRoomCancelledWithASavePathSavesATaskThatAsks
         ActiveSplitter s;
         Configure(s, "whole", aftTarnwolde);
         ASSERT_EQ(s.Split(), 1);
-        for (const auto& piece : ReadSeries(s, 1, s.FragsNeeded())) reference.push_back(piece.bytes);
+        for (const auto& piece : ReadSeries(s, 1, s.FragsNeeded()))
+            reference.push_back(piece.bytes);
     }
     ScriptedPrompter p;
     FakeDisks disks;
@@ -285,10 +290,12 @@ TEST_F(SplitIntegrityTest, NotEnoughRoomCancelledWithASavePathSavesATaskThatAsks
     s.SetResumeInfo(task);
     EXPECT_TRUE(s.SpanDisks);
     ASSERT_EQ(s.Split(), 1);
-    EXPECT_EQ(r.Named("Disk"), (std::vector<SplitEvent>{{"Disk", 3}, {"Disk", 4}, {"Disk", 5}, {"Disk", 6}}));
+    EXPECT_EQ(r.Named("Disk"),
+              (std::vector<SplitEvent>{{"Disk", 3}, {"Disk", 4}, {"Disk", 5}, {"Disk", 6}}));
     const auto pieces = ReadSeries(s, 1, s.FragsNeeded());
     ASSERT_EQ(pieces.size(), reference.size());
-    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_TRUE(pieces[i].bytes == reference[i]) << i + 1;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        EXPECT_TRUE(pieces[i].bytes == reference[i]) << i + 1;
 }
 
 TEST_F(SplitIntegrityTest, AResumedSpanningTaskInsideAPieceAsksForThatDiskOnceMore) {
@@ -419,7 +426,6 @@ TEST_F(SplitIntegrityTest, AResumedSpanningTaskContinuesOnlyThePieceItBegan) {
     }
 }
 
-
 // Pieces go to disks one by one, and the names are looked at once, on the first disk: a file of
 // the user's under a later piece's name on a later disk is asked about before it is replaced,
 // also when the user agreed to replace a file of that name on the first disk. No stops the
@@ -470,12 +476,12 @@ TEST_F(SplitIntegrityTest, AFileUnderAPieceNameOnALaterDiskIsReplacedOnlyAfterAY
         }
         std::string joined = ReadAll(drive + " disk 1/movie.001");
         for (int n = 2; n <= 4; ++n)
-            joined += ReadAll(n == 4 ? Piece(c.what, 4) : drive + " disk " + std::to_string(n) +
-                                                          "/movie.00" + std::to_string(n));
+            joined += ReadAll(n == 4 ? Piece(c.what, 4)
+                                     : drive + " disk " + std::to_string(n) + "/movie.00" +
+                                           std::to_string(n));
         EXPECT_TRUE(joined == sourceBytes);
     }
 }
-
 
 // A piece begun again on a new disk after a write problem: a file of the user's under its name
 // there is asked about, and No leaves it as it was; it is not the piece begun on the old disk.

@@ -74,7 +74,9 @@ TEST_F(SplitResumeTest, APieceSwappedForAHardLinkIsNeverWrittenThrough) {
         }
         dir.Write("pieces/data.004", "left from an earlier split");
         // In piece 3, after the question.
-        r.onInterval = [&](int i) { if (i == 8) swap("data.004"); };
+        r.onInterval = [&](int i) {
+            if (i == 8) swap("data.004");
+        };
         s.SetListener(&r);
         p.Answer(Answer::Yes);
         EXPECT_EQ(s.Split(), 1);
@@ -147,7 +149,6 @@ TEST_F(SplitResumeTest, GoingBackToTheTaskLeavesAPieceSwappedMeanwhileAlone) {
     EXPECT_EQ(ReadAll(notes), "Call the plumber; buy milk and bread.\n");
     EXPECT_TRUE(p.boxes.empty());
 }
-
 
 // A file that comes under the name of a piece still to come after the question (another
 // program's, a sync tool's) was never agreed to: it is asked about before it is replaced, and

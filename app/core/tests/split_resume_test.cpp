@@ -79,7 +79,8 @@ const ChangeCase kChangeCases[] = {
      [](const Where& w) {
          Append(w.source, std::string(40000, 'g'));
          fs::last_write_time(w.source, fs::last_write_time(w.task) + std::chrono::seconds(1));
-     }, true, false},
+     },
+     true, false},
     {"bare, source ending before the saved range does", aftRaw, 3,
      [](const Where& w) { fs::resize_file(w.source, 50000); }, true, false},
     // What the task has not read yet may change: the series is then all of the new file.

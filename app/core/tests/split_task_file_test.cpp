@@ -51,7 +51,8 @@ protected:
     }
     std::vector<std::string> Pieces(const std::string& folder) {
         std::vector<std::string> out;
-        for (const auto& name : FilesIn(dir.File(folder))) out.push_back(ReadAll(dir.File(folder + "/" + name)));
+        for (const auto& name : FilesIn(dir.File(folder)))
+            out.push_back(ReadAll(dir.File(folder + "/" + name)));
         return out;
     }
     std::vector<std::string> Uninterrupted(int32_t format, bool span = false) {
@@ -111,7 +112,8 @@ TEST_F(SplitTaskTest, CancelInsideAPieceSavesARecordAndResumingGivesTheSamePiece
         EXPECT_EQ(At<int64_t>(b, at += 4), 300000000);
         EXPECT_EQ(At<int64_t>(b, at += 8), 300000000);
         at += 8;
-        for (const std::string& text : {source, dest, std::string("data.bin"), std::string("%f.%N")}) {
+        for (const std::string& text :
+             {source, dest, std::string("data.bin"), std::string("%f.%N")}) {
             EXPECT_EQ(At<int16_t>(b, at), static_cast<int16_t>(text.size()));
             EXPECT_EQ(b.substr(at + 2, text.size()), text);
             at += 2 + text.size();
@@ -119,7 +121,7 @@ TEST_F(SplitTaskTest, CancelInsideAPieceSavesARecordAndResumingGivesTheSamePiece
         EXPECT_EQ(At<int32_t>(b, at), 2);
         EXPECT_EQ(At<int32_t>(b, at += 4), 77);
         EXPECT_EQ(b.substr(at += 4, 4), std::string("\0\0\x00\x10", 4));  // no spanning; 4096
-        EXPECT_EQ(At<int32_t>(b, at += 4), 2);  // piece
+        EXPECT_EQ(At<int32_t>(b, at += 4), 2);                            // piece
         EXPECT_EQ(At<int32_t>(b, at += 4), 1);
         EXPECT_EQ(At<int32_t>(b, at += 4), 4);
         const int64_t dataBefore = format == aftTarnwolde ? 30000 - 12 - 91 : 30000;
@@ -127,14 +129,18 @@ TEST_F(SplitTaskTest, CancelInsideAPieceSavesARecordAndResumingGivesTheSamePiece
         EXPECT_EQ(At<int64_t>(b, at += 4), pos * 10000);
         const int64_t pieceData = format == aftTarnwolde ? 30000 - 12 : 30000;
         EXPECT_EQ(At<int64_t>(b, at += 8), (pieceData - 2 * 4096) * 10000);
-        const std::string partial = ReadAll(source).substr(static_cast<size_t>(dataBefore), 2 * 4096);
+        const std::string partial =
+            ReadAll(source).substr(static_cast<size_t>(dataBefore), 2 * 4096);
         EXPECT_EQ(At<uint32_t>(b, at += 8), testing::ZlibCrc(partial));
         EXPECT_EQ(FilesIn(dir.File("cut")).size(), 2u);
 
         EXPECT_EQ(Resume(task), 1);
         const auto resumed = Pieces("cut");
         ASSERT_EQ(resumed.size(), reference.size());
-        for (size_t i = 0; i < resumed.size(); ++i) EXPECT_TRUE(resumed[i] == reference[i]) << "piece " << i + 1 << " size " << resumed[i].size() << " vs " << reference[i].size();
+        for (size_t i = 0; i < resumed.size(); ++i)
+            EXPECT_TRUE(resumed[i] == reference[i])
+                << "piece " << i + 1 << " size " << resumed[i].size() << " vs "
+                << reference[i].size();
         std::filesystem::remove_all(dir.File("cut"));
     }
 }
@@ -190,9 +196,10 @@ TEST_P(APieceBegunByTheTask, IsCutBackWhenLongerAndRefusedWhenShorterOrMissing) 
     }
     if (c.change == Change::Shorter) std::filesystem::resize_file(piece, length - 1);
     else std::filesystem::remove(piece);
-    testing::ExpectResumeRefused(task, "The unfinished task no longer matches its files: " + piece +
-                                           (c.change == Change::Shorter ? " is shorter than the task expects."
-                                                                        : " is missing."));
+    testing::ExpectResumeRefused(
+        task,
+        "The unfinished task no longer matches its files: " + piece +
+            (c.change == Change::Shorter ? " is shorter than the task expects." : " is missing."));
     // Nothing was resumed and the task is kept.
     EXPECT_EQ(ReadAll(task), saved);
     EXPECT_EQ(std::filesystem::exists(piece), c.change == Change::Shorter);
@@ -390,7 +397,8 @@ constexpr size_t kFromEndSegment = 34, kFromEndPiece = 32, kFromEndFirst = 28, k
 template <typename T>
 std::string With(std::string bytes, size_t fromEnd, T value) {
     auto u = static_cast<std::make_unsigned_t<T>>(value);
-    for (size_t i = 0; i < sizeof(T); ++i) bytes[bytes.size() - fromEnd + i] = static_cast<char>(u >> (8 * i));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[bytes.size() - fromEnd + i] = static_cast<char>(u >> (8 * i));
     return bytes;
 }
 
@@ -412,15 +420,18 @@ TEST_F(SplitTaskTest, ATaskWhoseValuesDoNotFitTogetherIsRefusedAndNothingIsPendi
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"position shifted by a whole chunk", With<int64_t>(good, kFromEndPosition, pos + 40960000)},
+        {"position shifted by a whole chunk",
+         With<int64_t>(good, kFromEndPosition, pos + 40960000)},
         {"position one byte back", With<int64_t>(good, kFromEndPosition, pos - 10000)},
-        {"position past the source", With<int64_t>(good, kFromEndPosition, 200000 * int64_t{10000})},
+        {"position past the source",
+         With<int64_t>(good, kFromEndPosition, 200000 * int64_t{10000})},
         {"bytes left past the piece", With<int64_t>(good, kFromEndLeft, pieceData + 10000)},
         {"bytes left a whole piece", With<int64_t>(good, kFromEndLeft, pieceData)},
         {"bytes left shifted", With<int64_t>(good, kFromEndLeft, left - 40960000)},
         {"negative bytes left", With<int64_t>(good, kFromEndLeft, -10000)},
         {"piece of another place", With<int32_t>(good, kFromEndPiece, 3)},
-        {"piece past the series", With<int32_t>(With<int32_t>(good, kFromEndLast, 9), kFromEndPiece, 9)},
+        {"piece past the series",
+         With<int32_t>(With<int32_t>(good, kFromEndLast, 9), kFromEndPiece, 9)},
         {"piece before the range", With<int32_t>(good, kFromEndFirst, 3)},
         {"unknown format", With<int32_t>(good, good.size() - 2, 7)},
     };
@@ -451,13 +462,14 @@ TEST_F(SplitTaskTest, EveryStopASplitSavesLoadsAgain) {
         int64_t firstSize;
         int64_t interval, disk;
     } cases[] = {
-        {aftRaw, 0, 0, 2},      {aftRaw, 0, 0, 4},   {aftRaw, 12000, 0, 3},  {aftRaw, 12000, 9, 0},
-        {aftTarnwolde, 0, 0, 2}, {aftTarnwolde, 0, 0, 4}, {aftTarnwolde, 0, 26, 0},
-        {aftTarnwolde, 12000, 0, 4}, {aftTarnwolde, 12000, 4, 0}, {aftLegacy, 0, 0, 3},
+        {aftRaw, 0, 0, 2},        {aftRaw, 0, 0, 4},           {aftRaw, 12000, 0, 3},
+        {aftRaw, 12000, 9, 0},    {aftTarnwolde, 0, 0, 2},     {aftTarnwolde, 0, 0, 4},
+        {aftTarnwolde, 0, 26, 0}, {aftTarnwolde, 12000, 0, 4}, {aftTarnwolde, 12000, 4, 0},
+        {aftLegacy, 0, 0, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.format << " " << c.firstSize << " " << c.interval
-                                          << " " << c.disk);
+        SCOPED_TRACE(::testing::Message()
+                     << c.format << " " << c.firstSize << " " << c.interval << " " << c.disk);
         ScriptedPrompter p;
         FakeDisks disks;
         ActiveSplitter s;
@@ -483,14 +495,18 @@ TEST(SplitResumeSource, OnlyTheProgramsOwnArchiveIsTakenOverAsTemporary) {
     const std::string archive = tmp.Write("kbt1A2B.tmp", "cab");
     const std::string ownKbt = tmp.Write("kbtnotes.txt", "mine");
     const std::string elsewhere = tmp.Write("sub/kbt99.tmp", "mine");
-    struct Case { std::string source, stored; bool temporary; } cases[] = {
+    struct Case {
+        std::string source, stored;
+        bool temporary;
+    } cases[] = {
         {archive, "selection.cab", true},
         {archive, "kbt1A2B.tmp", false},  // split under its own name: a single file
         {ownKbt, "kbtnotes.txt", false},
         {elsewhere, "selection.cab", false},
         {"/home/u/kbt1.tmp", "selection.cab", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsTemporaryArchiveOfSplit(c.source, c.stored), c.temporary) << c.source;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTemporaryArchiveOfSplit(c.source, c.stored), c.temporary) << c.source;
 
     TempManager& temps = TempManager::Instance();
     const std::string stale = tmp.Write("kbtOLD.tmp", "old");

@@ -251,10 +251,11 @@ TEST_F(SplitTest, AMissingSourceShowsItsBoxAndRaisesOnlyTheStart) {
     EXPECT_EQ(s.Split(), 1);
     ASSERT_EQ(p.boxes.size(), 1u);
     EXPECT_EQ(p.boxes[0].title, "Unable to split - source file or temporary file not found");
-    EXPECT_EQ(p.boxes[0].text, "Unable to split " + source +
-                                   ", it doesn't appear to exist! If you are resuming an unfinished "
-                                   "task, this could be a result of the temporary file being "
-                                   "removed since you saved the task.");
+    EXPECT_EQ(p.boxes[0].text,
+              "Unable to split " + source +
+                  ", it doesn't appear to exist! If you are resuming an unfinished "
+                  "task, this could be a result of the temporary file being "
+                  "removed since you saved the task.");
     EXPECT_EQ(p.boxes[0].style, mb::OKOnly | mb::Critical);
     EXPECT_EQ(r.events, (std::vector<SplitEvent>{{"SplitStart", 100}}));
 }
@@ -306,7 +307,11 @@ TEST_F(SplitTest, APieceNamedLikeTheSourceNeverReplacesIt) {
 TEST_F(SplitTest, APieceThatCannotBeCreatedAsksAgainUntilTheStopIsConfirmed) {
     MakeSource(30000);
     ScriptedPrompter p;
-    p.Answer(Answer::Retry).Answer(Answer::Cancel).Answer(Answer::No).Answer(Answer::Cancel).Answer(Answer::Yes);
+    p.Answer(Answer::Retry)
+        .Answer(Answer::Cancel)
+        .Answer(Answer::No)
+        .Answer(Answer::Cancel)
+        .Answer(Answer::Yes);
     ActiveSplitter s;
     SetUp(s, "dest", aftRaw, 20000, 0, 4096);
     s.SetDestinationFolder(dir.File("no/such/folder"));
@@ -319,7 +324,8 @@ TEST_F(SplitTest, APieceThatCannotBeCreatedAsksAgainUntilTheStopIsConfirmed) {
               "please ensure the disk is write-enabled. Also make sure you have permissions to "
               "access the destination folder.");
     EXPECT_EQ(p.boxes[2].title, "Please confirm");
-    EXPECT_EQ(p.boxes[2].text, "Are you absolutely sure? This will cancel the entire split operation!");
+    EXPECT_EQ(p.boxes[2].text,
+              "Are you absolutely sure? This will cancel the entire split operation!");
     EXPECT_EQ(p.boxes[2].style, mb::YesNo | mb::Exclamation);
     EXPECT_EQ(p.boxes[3].title, "Problem creating file");
 }
@@ -343,7 +349,8 @@ TEST_F(SplitTest, AnUnexpectedErrorShowsTheFatalBoxAndClosesTheSlots) {
     }
     ASSERT_EQ(p.boxes.size(), 1u);
     EXPECT_EQ(p.boxes[0].title, "Fatal error");
-    EXPECT_EQ(p.boxes[0].text.rfind("A fatal error has occurred in function Split(), sector 6\n", 0), 0u)
+    EXPECT_EQ(
+        p.boxes[0].text.rfind("A fatal error has occurred in function Split(), sector 6\n", 0), 0u)
         << p.boxes[0].text;
     // TearDown checks that both slots were closed.
 }
@@ -397,7 +404,8 @@ TEST_F(SplitTest, ARetriedWriteRewritesItsChunkInPlace) {
               "on the disk or incompatible media. If you are spanning across disks, selecting "
               "retry will allow you to try a different disk.");
     auto pieces = ReadSeries(s, 1, 4);
-    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_TRUE(pieces[i].bytes == reference[i]) << i + 1;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        EXPECT_TRUE(pieces[i].bytes == reference[i]) << i + 1;
 }
 
 TEST_F(SplitTest, AWriteProblemCancelledAndConfirmedStopsTheSplit) {
@@ -495,7 +503,8 @@ TEST_F(SplitTest, ASegmentOfNoBytesIsRefused) {
 TEST_F(SplitTest, ATemplateWithoutAPieceNumberOrWithASlashIsRefusedBeforeAnythingIsWritten) {
     MakeSource(50000);
     int folder = 0;
-    for (const char* tmpl : {"%f", "%f.%x", "%fn.%x", "part", "../escaped %n.frg", "sub/%f.%N", "/%n"}) {
+    for (const char* tmpl :
+         {"%f", "%f.%x", "%fn.%x", "part", "../escaped %n.frg", "sub/%f.%N", "/%n"}) {
         SCOPED_TRACE(tmpl);
         ScriptedPrompter p;
         p.Answer(Answer::OK);
@@ -555,10 +564,12 @@ TEST_F(SplitTest, APieceNameLongerThanTheDestinationTakesIsRefusedBeforeAnything
         const std::string last = std::to_string(c.first > 0 ? c.last : 101);
         EXPECT_EQ(p.boxes[0].text,
                   "The name of piece " + last + ", \"" + std::string(246, 'b') + " - " + last +
-                  ".frg\", is 256 bytes "
-                  "long, but the file system of " + s.DestinationFolder() + " takes names of at "
-                  "most 255 bytes. Please choose a shorter naming template, or give the file a "
-                  "shorter name.");
+                      ".frg\", is 256 bytes "
+                      "long, but the file system of " +
+                      s.DestinationFolder() +
+                      " takes names of at "
+                      "most 255 bytes. Please choose a shorter naming template, or give the file a "
+                      "shorter name.");
     }
 }
 
@@ -573,7 +584,8 @@ TEST_F(SplitTest, APieceWhoseFolderWasRemovedIsReportedAsNotWritten) {
     s.Split();
     ASSERT_FALSE(p.boxes.empty());
     EXPECT_EQ(p.boxes[0].title, "Problem writing data");
-    EXPECT_NE(p.boxes[0].text.find("/gone/movie.001 was removed"), std::string::npos) << p.boxes[0].text;
+    EXPECT_NE(p.boxes[0].text.find("/gone/movie.001 was removed"), std::string::npos)
+        << p.boxes[0].text;
     EXPECT_EQ(p.boxes.size(), 1u);
 }
 

@@ -19,7 +19,11 @@ using testing::FakeDisks;
 
 TEST(Globals, DriveTestsFollowTheKindOfTheDriveHoldingThePath) {
     FakeDisks disks;
-    struct Case { DriveKind kind; bool removable; bool cd; } cases[] = {
+    struct Case {
+        DriveKind kind;
+        bool removable;
+        bool cd;
+    } cases[] = {
         {DriveKind::Removable, true, false}, {DriveKind::CdRom, true, true},
         {DriveKind::Fixed, false, false},    {DriveKind::Remote, false, false},
         {DriveKind::RamDisk, false, false},  {DriveKind::Unknown, false, false},
@@ -57,14 +61,16 @@ TEST(SystemQueries, TrimAtNullAndTheSystemFamily) {
     EXPECT_EQ(TrimAtNull("abc"), "abc");
     EXPECT_TRUE(IsWindowsNT());
     for (const char* pass : {"", "secret", "a much longer passphrase than most"})
-        EXPECT_EQ(GetCheckValue(pass), platform::getcheck(pass, static_cast<int32_t>(std::string(pass).size())));
+        EXPECT_EQ(GetCheckValue(pass),
+                  platform::getcheck(pass, static_cast<int32_t>(std::string(pass).size())));
 }
 
 TEST(SpecialFolder, DesktopAndDocumentsComeFromTheUserDirsFile) {
     testing::TempFolder t;
     std::filesystem::create_directories(t.File("home/Desktop"));
     std::filesystem::create_directories(t.File("home/Documents"));
-    t.Write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    t.Write("cfg/user-dirs.dirs",
+            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
     testing::ScopedEnv home("HOME", t.File("home"));
     testing::ScopedEnv cfg("XDG_CONFIG_HOME", t.File("cfg"));
     EXPECT_EQ(GetDesktopFolder(), t.File("home/Desktop"));

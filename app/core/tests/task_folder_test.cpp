@@ -23,8 +23,9 @@ TEST_F(TaskFolderTest, WritableProgramFolderKeepsTasksAndLog) {
     ScopedEnv home("KESTRELBINDER_HOME", root.File("prog"));
     EXPECT_EQ(UnfinishedTasksFolder(), root.File("prog/Unfinished Tasks"));
     EXPECT_EQ(DebugLogPath(), root.File("prog/KxDebugLog.txt"));
-    EXPECT_EQ(TaskFolders(), (std::vector<std::string>{root.File("prog/Unfinished Tasks"),
-                                                       root.File("data/Kestrelbinder/Unfinished Tasks")}));
+    EXPECT_EQ(TaskFolders(),
+              (std::vector<std::string>{root.File("prog/Unfinished Tasks"),
+                                        root.File("data/Kestrelbinder/Unfinished Tasks")}));
     // Asking is no reason to make the user's folder.
     EXPECT_FALSE(std::filesystem::exists(root.File("data")));
 }

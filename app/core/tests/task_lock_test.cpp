@@ -248,8 +248,9 @@ TEST_F(TaskLockTest, AJoinHoldsItsOutputWhileItWritesIt) {
         std::string d = dir.File("third");
         EXPECT_EQ(a.Assemble(d), 1);
         ASSERT_EQ(held.boxes.size(), 1u);
-        EXPECT_EQ(held.boxes[0].text, leftover + " is being written by another join. Let that "
-                                                 "join end, or join into another folder.");
+        EXPECT_EQ(held.boxes[0].text, leftover +
+                                          " is being written by another join. Let that "
+                                          "join end, or join into another folder.");
         EXPECT_EQ(held.boxes[0].title, "File in use");
         EXPECT_EQ(held.boxes[0].style, mb::OKOnly | mb::Exclamation);
         EXPECT_EQ(ReadAll(leftover), "another join's");

@@ -28,7 +28,8 @@ protected:
 
     void TearDown() override {
         DebugLogEnabled = false;
-        for (const char* k : {"Archive", "EncArchive", "AssArchive", "AssEncArchive", "X", "Y", "Z"})
+        for (const char* k :
+             {"Archive", "EncArchive", "AssArchive", "AssEncArchive", "X", "Y", "Z"})
             try {
                 tm.GetTempFilePath(k);
                 tm.UnmarkTempFile(k);  // the folder goes with the fixture
@@ -55,7 +56,8 @@ TEST_F(TempManagerTest, CreatesOwnerOnlyFilesNamedInTheSystemStyle) {
     EXPECT_EQ(tm.GetTempFilePath("Archive"), a);
     for (const std::string& p : {a, b}) {
         EXPECT_EQ(fs::path(p).parent_path().string(), tmp.Path());
-        EXPECT_TRUE(std::regex_match(fs::path(p).filename().string(), std::regex("kbt[0-9A-F]+\\.tmp")))
+        EXPECT_TRUE(
+            std::regex_match(fs::path(p).filename().string(), std::regex("kbt[0-9A-F]+\\.tmp")))
             << p;
         struct stat st {};
         ASSERT_EQ(stat(p.c_str(), &st), 0);
@@ -178,11 +180,18 @@ TEST_F(TempManagerTest, EachOperationLogsItsLine) {
     tm.RemoveTempFile("X", true);  // silent: no line
     tm.RemoveAllTempFiles();
     EXPECT_EQ(testing::ReadAll(home.File("KxDebugLog.txt")),
-              "Marking " + kept + " as temporary\r\n"
-              "Unmarking " + kept + " as temporary\r\n"
-              "Temp file created: " + made + "\r\n"
-              "Removing temp file " + made + " if it exists\r\n"
-              "Removing all temporary files\r\n");
+              "Marking " + kept +
+                  " as temporary\r\n"
+                  "Unmarking " +
+                  kept +
+                  " as temporary\r\n"
+                  "Temp file created: " +
+                  made +
+                  "\r\n"
+                  "Removing temp file " +
+                  made +
+                  " if it exists\r\n"
+                  "Removing all temporary files\r\n");
     EXPECT_TRUE(prompter.boxes.empty());
 }
 

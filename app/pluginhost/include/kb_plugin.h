@@ -271,15 +271,15 @@ typedef char PluginVariantIs16Bytes[sizeof(PluginVariant) == 16 ? 1 : -1];
  * host answers with text it frees the handle in the plug-in's variable and stores a new one,
  * which the plug-in then owns.
  */
-typedef int32_t (*PluginHostCallbackProc)(int32_t code, PluginBstr* p, PluginBstr* q,
-                                          int32_t* r, int32_t* s);
+typedef int32_t (*PluginHostCallbackProc)(int32_t code, PluginBstr* p, PluginBstr* q, int32_t* r,
+                                          int32_t* s);
 
 /*
  * The plug-in's entry. Callback is the host callback, the same on every call; a plug-in may
  * keep it for calls made while a command runs. A1..A4 point at variables that the sender owns.
  */
-typedef int32_t (*PluginMainProc)(int32_t cmd, PluginHostCallbackProc callback, void* a1,
-                                  void* a2, void* a3, void* a4);
+typedef int32_t (*PluginMainProc)(int32_t cmd, PluginHostCallbackProc callback, void* a1, void* a2,
+                                  void* a3, void* a4);
 
 /* Name of the entry that the host looks up in a plug-in library. */
 #define PLUGIN_MAIN_SYMBOL "PluginMain"
@@ -291,8 +291,8 @@ typedef int32_t (*PluginMainProc)(int32_t cmd, PluginHostCallbackProc callback, 
 #endif
 
 /* What a plug-in defines (with PLUGIN_EXPORT in front): */
-PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1,
-                                 void* a2, void* a3, void* a4);
+PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1, void* a2,
+                                 void* a3, void* a4);
 
 #ifdef __cplusplus
 }

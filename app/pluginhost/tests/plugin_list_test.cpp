@@ -178,8 +178,8 @@ TEST_F(PluginListTest, RatingsDecideTheRowAndTheEntryFlag) {
     EXPECT_FALSE(host.PluginList.Row(3).ticked);
     EXPECT_EQ(host.Libraries.isEnabled(2), 0);
     EXPECT_EQ(host.SubclassPluginIndex, 0);
-    EXPECT_EQ(List(), kComments + "1" + TestPlugin("unhandled") + "\r\n1" + Scripted(0) +
-                          "\r\n0" + Scripted(1) + "\r\n~end~\r\n");
+    EXPECT_EQ(List(), kComments + "1" + TestPlugin("unhandled") + "\r\n1" + Scripted(0) + "\r\n0" +
+                          Scripted(1) + "\r\n~end~\r\n");
 }
 
 TEST_F(PluginListTest, ConflictsNeedTickedRowsAndCommonBits) {
@@ -247,8 +247,8 @@ TEST_F(PluginListTest, AutoloadRemovesTheEntriesThatFailedAndWarnsWithTheirNumbe
     incompatible.compat = PLUGIN_COMPAT_BAD;
     const std::string missing1 = home.File("Plugins/gone1.so");
     const std::string missing2 = home.File("Plugins/gone2.so");
-    WriteList(kComments + "1" + Scripted(0) + "\r\n1" + missing1 + "\r\nx" + Scripted(1) +
-              "\r\n0" + missing2 + "\r\n1" + Scripted(2) + "\r\n~end~\r\n");
+    WriteList(kComments + "1" + Scripted(0) + "\r\n1" + missing1 + "\r\nx" + Scripted(1) + "\r\n0" +
+              missing2 + "\r\n1" + Scripted(2) + "\r\n~end~\r\n");
     const size_t oldLength = List().size();
 
     prompter.Answer(Answer::OK);
@@ -274,8 +274,8 @@ TEST_F(PluginListTest, AutoloadRemovesTheEntriesThatFailedAndWarnsWithTheirNumbe
     }
     EXPECT_EQ(enabled, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}}));
 
-    const std::string expected = kComments + "1" + Scripted(0) + "\r\nx" + Scripted(1) +
-                                 "\r\n1" + Scripted(2) + "\r\n~end~\r\n";
+    const std::string expected = kComments + "1" + Scripted(0) + "\r\nx" + Scripted(1) + "\r\n1" +
+                                 Scripted(2) + "\r\n~end~\r\n";
     EXPECT_EQ(Head(expected), expected);
     EXPECT_EQ(List().size(), oldLength);
 
@@ -322,8 +322,7 @@ TEST_F(PluginListTest, AMovedProgramFolderLoadsItsOwnCopyAndListsItsPath) {
     EXPECT_EQ(host.PluginList.Row(1).tag, own);
     EXPECT_FALSE(host.PluginList.Row(1).ticked);
     EXPECT_EQ(host.PluginList.Row(2).tag, Scripted(1));
-    const std::string expected =
-        kComments + "0" + own + "\r\n1" + Scripted(1) + "\r\n~end~\r\n";
+    const std::string expected = kComments + "0" + own + "\r\n1" + Scripted(1) + "\r\n~end~\r\n";
     EXPECT_EQ(Head(expected), expected);
     // The entries that named nothing loadable are gone, as before.
     ASSERT_EQ(prompter.boxes.size(), 1u);
@@ -344,8 +343,7 @@ TEST_F(PluginListTest, RemovingAnEntryRewritesOverTheOldBytesAndUnloadsItsSlot) 
     Script(1);
     LoadScripted(0);
     LoadScripted(1);
-    const std::string old = kComments + "1" + Scripted(0) + "\r\n0" + Scripted(1) +
-                            "\r\n~end~\r\n";
+    const std::string old = kComments + "1" + Scripted(0) + "\r\n0" + Scripted(1) + "\r\n~end~\r\n";
     WriteList(old);
     RemovePluginFromList(host, 1, true);
     const std::string expected = kComments + "1" + Scripted(0) + "\r\n~end~\r\n";

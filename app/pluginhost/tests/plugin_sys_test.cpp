@@ -146,7 +146,7 @@ TEST_F(PluginSysTest, PluginRemovedDuringABroadcastMakesNoOtherMissIt) {
     } cases[] = {
         {0, 0, {{0, E}, {1, E}, {2, E}}},  // the plug-in handling the event goes
         {1, 0, {{0, E}, {1, E}, {2, E}}},  // one already visited goes
-        {0, 1, {{0, E}, {2, E}}},           // one not yet visited goes: it gets nothing
+        {0, 1, {{0, E}, {2, E}}},          // one not yet visited goes: it gets nothing
         {2, 2, {{0, E}, {1, E}, {2, E}}},  // the last goes while handling it
     };
     removingHost = &host;
@@ -207,9 +207,8 @@ TEST_F(PluginSysTest, CommandsCarryTheProgramsCallback) {
     host.SendPluginCommand(0, PLUGIN_CMD_CONFIGURE);  // the plug-in asks the callback for code 99
     EXPECT_EQ(s.callbackAnswer, PLUGIN_CB_UNKNOWN_CODE);
 
-    host.SetPluginHostCallback([](int32_t code, PluginBstr*, PluginBstr*, int32_t*, int32_t*) {
-        return code + 1;
-    });
+    host.SetPluginHostCallback(
+        [](int32_t code, PluginBstr*, PluginBstr*, int32_t*, int32_t*) { return code + 1; });
     host.SendPluginCommand(0, PLUGIN_CMD_CONFIGURE);
     EXPECT_EQ(s.callbackAnswer, 100);
     host.SetPluginHostCallback(nullptr);
@@ -222,10 +221,11 @@ TEST_F(PluginSysTest, APluginRemovedWhileItsCommandRunsStaysMappedUntilItReturns
     // callback, and the callback removes it, as the user may while a callback pumps messages.
     ASSERT_EQ(LoadScripted(4), 0);
     removingHost = &host;
-    host.SetPluginHostCallback([](int32_t, PluginBstr*, PluginBstr*, int32_t*, int32_t*) -> int32_t {
-        removingHost->UnloadPluginSlot(0);
-        return PLUGIN_OK;
-    });
+    host.SetPluginHostCallback(
+        [](int32_t, PluginBstr*, PluginBstr*, int32_t*, int32_t*) -> int32_t {
+            removingHost->UnloadPluginSlot(0);
+            return PLUGIN_OK;
+        });
     EXPECT_EQ(host.SendPluginCommand(0, PLUGIN_CMD_CONFIGURE), PLUGIN_OK);
     host.SetPluginHostCallback(nullptr);
     EXPECT_EQ(host.PluginCount, 0);
@@ -348,7 +348,7 @@ TEST_F(SubclassingTest, ShutdownReleasesEverySlotWithoutDisablingOrCompacting) {
     EXPECT_EQ(host.PluginCount, 2);
     EXPECT_EQ(journal.count, 0);
     EXPECT_EQ(host.Libraries.callpluginmain(0, PLUGIN_CMD_CONFIGURE, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr),
+                                            nullptr, nullptr),
               PLUGIN_NOT_HANDLED);
     EXPECT_EQ(Log(), "ShutdownAllPlugins() called\r\n");
 }

@@ -30,7 +30,10 @@ std::string Lower(std::string s) {
 
 AssemblerFlow::AssemblerFlow(ProgressView& panel, WizardWindows& windows, PluginHost& plugins,
                              Unpacker unpack)
-    : panel_(panel), windows_(windows), plugins_(plugins), unpack_(std::move(unpack)),
+    : panel_(panel),
+      windows_(windows),
+      plugins_(plugins),
+      unpack_(std::move(unpack)),
       segmentSize_(assembler.SegmentSize) {
     assembler.SetListener(this);
 }
@@ -69,7 +72,8 @@ std::optional<AssemblerFlow::SourceDescription> AssemblerFlow::DescribeSource(
             d.text += "Unable to determine naming convention - cannot assemble";
         } else {
             d.text += "Detected naming convention: " + tmpl + kCrLf;
-            d.text += "First of " + std::to_string(assembler.FragmentCount()) + " total pieces" + kCrLf;
+            d.text +=
+                "First of " + std::to_string(assembler.FragmentCount()) + " total pieces" + kCrLf;
             const std::string first = assembler.SeriesStart(tmpl);
             if (Lower(GetFileNameFromPath(src)) != Lower(GetFileNameFromPath(first)) &&
                 FileExists(first))
@@ -78,12 +82,14 @@ std::optional<AssemblerFlow::SourceDescription> AssemblerFlow::DescribeSource(
     }
     const int32_t n = assembler.FragmentCount();
     if (n == 1 && format == 1) {
-        d.text += std::string("Unable to find all fragments. Please copy to same folder first.") + kCrLf;
+        d.text +=
+            std::string("Unable to find all fragments. Please copy to same folder first.") + kCrLf;
         d.next = SourceDescription::Next::Disable;
-        MsgBox("Since these pieces are unformatted, Kestrelbinder doesn't know how many there are, "
-               "but can only find the first. Please copy each disk to the same folder and then "
-               "assemble from there.",
-               mb::OKOnly | mb::Critical, "Unable to count pieces: only first piece can be found");
+        MsgBox(
+            "Since these pieces are unformatted, Kestrelbinder doesn't know how many there are, "
+            "but can only find the first. Please copy each disk to the same folder and then "
+            "assemble from there.",
+            mb::OKOnly | mb::Critical, "Unable to count pieces: only first piece can be found");
     } else {
         if (format == 0) d.text += "First of " + std::to_string(n) + " total pieces" + kCrLf;
         d.next = tmpl != "UNK" ? SourceDescription::Next::Enable : SourceDescription::Next::Disable;
@@ -162,7 +168,8 @@ std::optional<AssembleOutcome> AssemblerFlow::Resume(const std::string& taskFile
         plugins_.BroadcastPluginEvent(PLUGIN_EVT_ASSEMBLE_START);
         outcome = Join(dest, "Resuming assemble....", false);
         plugins_.BroadcastPluginEvent(PLUGIN_EVT_ASSEMBLE_END);
-        if (outcome->join == AssembleOutcome::Join::Joined) outcome->placement = SafePostProcess(dest);
+        if (outcome->join == AssembleOutcome::Join::Joined)
+            outcome->placement = SafePostProcess(dest);
         EndBusy();
     }
     resumeTaskFile_.clear();
@@ -184,10 +191,10 @@ bool AssemblerFlow::RefuseTask(const std::string& taskFile) {
 }
 
 int AssemblerFlow::AskCancelQuestion() {
-    return static_cast<int>(
-        MsgBox("You cancelled the assemble operation. Do you wish to save your progress to continue "
-               "the assemble later? Just click cancel to continue the assembling right now.",
-               mb::YesNoCancel | mb::Question | mb::DefaultButton3, "Assemble cancelled"));
+    return static_cast<int>(MsgBox(
+        "You cancelled the assemble operation. Do you wish to save your progress to continue "
+        "the assemble later? Just click cancel to continue the assembling right now.",
+        mb::YesNoCancel | mb::Question | mb::DefaultButton3, "Assemble cancelled"));
 }
 
 void AssemblerFlow::AnswerCancelQuestion(bool& Cancel, std::string& SaveStateFile) {
@@ -229,11 +236,11 @@ void AssemblerFlow::ConfirmStop(bool& Cancel, std::string& SaveStateFile) {
 
 void AssemblerFlow::RequirePassphrase(std::string& Passphrase, bool& Cancel, bool FirstRequest) {
     if (!FirstRequest)
-        MsgBox("Incorrect passphrase - passphrase checksums do not match", mb::OKOnly | mb::Critical,
-               "Decryption failed");
-    Passphrase = InputBox(
-        "This fragment series is locked. Please enter the decryption passphrase....",
-        "Decryption key required", "");
+        MsgBox("Incorrect passphrase - passphrase checksums do not match",
+               mb::OKOnly | mb::Critical, "Decryption failed");
+    Passphrase =
+        InputBox("This fragment series is locked. Please enter the decryption passphrase....",
+                 "Decryption key required", "");
     Cancel = Passphrase.empty();
 }
 

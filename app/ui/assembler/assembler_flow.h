@@ -27,7 +27,8 @@ public:
     using Unpacker = std::function<void(const std::string& archive, const std::string& dest,
                                         const std::function<void(const std::string&, int)>&)>;
 
-    AssemblerFlow(ProgressView& panel, WizardWindows& windows, PluginHost& plugins, Unpacker unpack);
+    AssemblerFlow(ProgressView& panel, WizardWindows& windows, PluginHost& plugins,
+                  Unpacker unpack);
     ~AssemblerFlow() override;
 
     ActiveAssembler assembler;
@@ -96,8 +97,7 @@ private:
     std::string ArchiveSuffix() const;
     std::string KeyHolding(const std::string& path) const;
     Placement KeepAfterFailure(const std::string& what, const std::string& dest,
-                               const std::string& name, const std::string& suffix,
-                               Placement kept);
+                               const std::string& name, const std::string& suffix, Placement kept);
 
     ProgressView& panel_;
     WizardWindows& windows_;

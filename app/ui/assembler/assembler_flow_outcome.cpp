@@ -35,16 +35,18 @@ std::vector<std::string> FlawSentences(const JoinFlaws& f) {
                                       "could not be read in full") +
                        ", and zeros stand in for what could not be read");
     if (!f.failedPieces.empty())
-        said.push_back(
-            PiecesSentence(f.failedPieces, "failed its CRC-32 check", "failed their CRC-32 checks"));
+        said.push_back(PiecesSentence(f.failedPieces, "failed its CRC-32 check",
+                                      "failed their CRC-32 checks"));
     if (f.joinedLength != f.headerLength)
         said.push_back("The joined data holds " + std::to_string(f.joinedLength) +
                        " bytes, but the series' header gives " + std::to_string(f.headerLength) +
                        " bytes");
-    if (f.missingPiece > 0) said.push_back("Piece " + std::to_string(f.missingPiece) + " is missing");
+    if (f.missingPiece > 0)
+        said.push_back("Piece " + std::to_string(f.missingPiece) + " is missing");
     if (!f.shortPieces.empty()) {
         std::string pieces = PiecesSentence(
-            f.shortPieces, "is shorter than the pieces after it; it may be damaged or still being copied",
+            f.shortPieces,
+            "is shorter than the pieces after it; it may be damaged or still being copied",
             "are shorter than the pieces after them; they may be damaged or still being copied");
         pieces[0] = 'p';
         said.push_back("The joined data may be short: " + pieces);
@@ -69,10 +71,13 @@ std::string KeptAs(const Placement& p) {
     case K::NotDecrypted:
         return "The data was not decrypted: it is kept, still encrypted, as " + at + ".";
     case K::NoRoomToDecrypt:
-        return "The temporary folder " + Quoted(p.to) + " had no room to decrypt the data: it is "
-               "kept, still encrypted, as " + at + ".";
+        return "The temporary folder " + Quoted(p.to) +
+               " had no room to decrypt the data: it is "
+               "kept, still encrypted, as " +
+               at + ".";
     case K::UnknownCompressor:
-        return "The data was packed by an unknown compressor: it is kept as the archive " + at + ".";
+        return "The data was packed by an unknown compressor: it is kept as the archive " + at +
+               ".";
     case K::NotUnpacked:
         return "The archive could not be unpacked in full: it is kept as the archive " + at + ".";
     case K::NotReplaced: return Quoted(p.to) + " was not replaced: the data is kept as " + at + ".";
@@ -87,8 +92,9 @@ std::string KeptAs(const Placement& p) {
 std::string KeptSentence(const Placement& p) {
     const std::string kept = KeptAs(p);
     if (kept.empty() || !p.temporary) return kept;
-    return kept + " It is still in the temporary folder, which the system may empty, so move it "
-                  "elsewhere before you end this session.";
+    return kept +
+           " It is still in the temporary folder, which the system may empty, so move it "
+           "elsewhere before you end this session.";
 }
 
 std::string JoinedText(const AssembleOutcome& o) {
@@ -126,8 +132,9 @@ std::string WholeText(const AssembleOutcome& o) {
                            ? "The files have been unpacked into " + Quoted(o.placement.path) + "."
                            : "The file has been joined as " + Quoted(o.placement.path) + ".";
     if (o.bare)
-        said += " Bare pieces carry no checksums, so the result could not be checked against the "
-                "original.";
+        said +=
+            " Bare pieces carry no checksums, so the result could not be checked against the "
+            "original.";
     return said;
 }
 
@@ -139,14 +146,16 @@ LastPage LastPageOf(const AssembleOutcome& o) {
     switch (o.join) {
     case J::Joined: return {"Not completed", JoinedText(o)};
     case J::SavedAsTask:
-        return {"Stopped", "The progress has been saved as the unfinished task " + Quoted(o.task) + "."};
+        return {"Stopped",
+                "The progress has been saved as the unfinished task " + Quoted(o.task) + "."};
     case J::Stopped: return {"Stopped", "The assemble was stopped, and nothing has been kept."};
     case J::BackToTask:
         return {"Stopped", "The assemble was stopped: the unfinished task " + Quoted(o.task) +
                                " is kept as it was, to be resumed later."};
     case J::Error: return {"Stopped", "An error stopped the assemble: " + Sentence(o.reason)};
     case J::NotJoined:
-        return {"Stopped", "The assemble did not complete: the message shown before this one says why."};
+        return {"Stopped",
+                "The assemble did not complete: the message shown before this one says why."};
     }
     return {"Stopped", ""};
 }

@@ -94,8 +94,9 @@ Placement AssemblerFlow::PostProcessAssembled(const std::string& dest) {
     Placement placed{Placement::Kind::InPlace, assembler.BigFile, ""};
     if (assembler.CompressionID > 0) {
         if (assembler.CompressionID > 2) {
-            MsgBox("An unknown compressor has been used on these files. The archive will not be "
-                   "decompressed.");
+            MsgBox(
+                "An unknown compressor has been used on these files. The archive will not be "
+                "decompressed.");
             placed = MoveData(dest, "", {Placement::Kind::UnknownCompressor, "", ""});
         } else {
             placed = Unpack(dest);
@@ -137,7 +138,7 @@ std::optional<Placement> AssemblerFlow::Decrypt(const std::string& dest) {
         PluginTextArg a1(src), a2(dst), a3(*passphrase);
         int32_t zero = 0;
         const int32_t r = plugins_.CallPluginMain(slot, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(),
-                                                   a3.Var(), &zero);
+                                                  a3.Var(), &zero);
         if (r == 0 && DecryptedAsSplit(dst)) break;
         if (std::optional<Placement> kept = AnswerRefusal(dest, src)) return kept;
         panel_.StartTimings();
@@ -157,9 +158,10 @@ std::optional<Placement> AssemblerFlow::AnswerRefusal(const std::string& dest,
     // The decrypted data is no longer than the encrypted data.
     const bool room = TempRoomForPluginOutput("AssArchive", encrypted);
     const Answer again =
-        room ? MsgBox("Invalid passphrase. Click retry to try again, or cancel to leave the data "
-                      "encrypted.",
-                      mb::RetryCancel | mb::Critical, "Decryption passphrase rejected")
+        room ? MsgBox(
+                   "Invalid passphrase. Click retry to try again, or cancel to leave the data "
+                   "encrypted.",
+                   mb::RetryCancel | mb::Critical, "Decryption passphrase rejected")
              : AskTempFolderFull("decrypted", "leave the data encrypted");
     if (again == Answer::Retry) return std::nullopt;
     return KeepEncrypted(dest, room);
@@ -188,9 +190,10 @@ bool AssemblerFlow::DecryptedAsSplit(const std::string& decrypted) const {
 Placement AssemblerFlow::KeepEncrypted(const std::string& dest, bool room) {
     const std::string suffix = EncryptedSuffix(assembler.EncryptionID);
     if (room)
-        MsgBox("Since you are unable to provide the correct passphrase, the data shall remain as "
-               "a single encrypted file with a special extension. Please do not remove the " +
-               suffix + " extension if you wish to decrypt it later.");
+        MsgBox(
+            "Since you are unable to provide the correct passphrase, the data shall remain as "
+            "a single encrypted file with a special extension. Please do not remove the " +
+            suffix + " extension if you wish to decrypt it later.");
     const Placement placed =
         MoveData(dest, suffix,
                  room ? Placement{Placement::Kind::NotDecrypted, "", ""}
@@ -205,7 +208,8 @@ int16_t AssemblerFlow::FindDecryptor() const {
     int32_t type = 0;  // one variable for every slot, as each answers into it
     for (int16_t slot = 0; slot < plugins_.PluginCount; ++slot) {
         plugins_.SendPluginCommand(slot, PLUGIN_CMD_GET_TYPE, type);
-        if (type == PLUGIN_TYPE_ENCRYPTOR && plugins_.GetPluginEncryptionID(slot) == assembler.EncryptionID)
+        if (type == PLUGIN_TYPE_ENCRYPTOR &&
+            plugins_.GetPluginEncryptionID(slot) == assembler.EncryptionID)
             return slot;
     }
     return -1;
@@ -262,7 +266,8 @@ std::optional<Placement> AssemblerFlow::UnpackSingleFileBesideItsName(const std:
         rmdir(apart.c_str());
         return KeepAfterFailure(std::string("The assembled archive could not be unpacked into ") +
                                     dest + ": " + e.what(),
-                                dest, name, ArchiveSuffix(), {Placement::Kind::NotUnpacked, "", ""});
+                                dest, name, ArchiveSuffix(),
+                                {Placement::Kind::NotUnpacked, "", ""});
     }
     panel_.SetPB1Visible(false);
     const Placement placed = PlaceUnpackedFile(unpacked, to);
@@ -284,10 +289,11 @@ Placement AssemblerFlow::PlaceUnpackedFile(const std::string& from, const std::s
         StripFolder(to), true, [&](const std::string& n) { return StandsThere(folder + "/" + n); });
     Placement kept{replace ? Placement::Kind::NotMoved : Placement::Kind::NotReplaced, from, to};
     std::string error;
-    if (platform::MoveFileNoReplace(from, folder + "/" + free, error)) kept.path = folder + "/" + free;
-    const std::string what = replace ? "The unpacked file could not be moved to " + to + ": " + why
-                                     : "The unpacked file was not moved to " + to +
-                                           ", which already exists.";
+    if (platform::MoveFileNoReplace(from, folder + "/" + free, error))
+        kept.path = folder + "/" + free;
+    const std::string what =
+        replace ? "The unpacked file could not be moved to " + to + ": " + why
+                : "The unpacked file was not moved to " + to + ", which already exists.";
     MsgBox(what + " \r\rThe data has been kept as " + kept.path + ".", mb::OKOnly | mb::Critical,
            "Assembled data kept");
     return kept;
@@ -316,8 +322,10 @@ Placement AssemblerFlow::MoveData(const std::string& dest, const std::string& su
     std::string name = UsableStoredName();
     if (name.empty()) {
         name = StripFolder(assembler.BigFile);
-        MsgBox("The file name \"" + assembler.OrigFile + "\" stored in this set cannot be used. "
-               "The assembled data will be kept as " + folder + "/" + name + suffix + ".",
+        MsgBox("The file name \"" + assembler.OrigFile +
+                   "\" stored in this set cannot be used. "
+                   "The assembled data will be kept as " +
+                   folder + "/" + name + suffix + ".",
                mb::OKOnly | mb::Exclamation, "Unusable file name");
     }
     const std::string to = folder + "/" + name + suffix;
@@ -328,9 +336,9 @@ Placement AssemblerFlow::MoveData(const std::string& dest, const std::string& su
     if (std::filesystem::equivalent(assembler.BigFile, to, ec)) return arrived;
     if (StandsThere(to)) {
         if (!ConfirmReplace(to)) {
-            return KeepAfterFailure("The assembled data was not moved to " + to +
-                                        ", which already exists.",
-                                    dest, name, suffix, {Placement::Kind::NotReplaced, "", to});
+            return KeepAfterFailure(
+                "The assembled data was not moved to " + to + ", which already exists.", dest, name,
+                suffix, {Placement::Kind::NotReplaced, "", to});
         }
         if (ReplaceWithData(to, error) && Arrived(to)) return arrived;
     } else if (platform::MoveFileNoReplace(assembler.BigFile, to, error) && Arrived(to)) {

@@ -119,8 +119,9 @@ void ucAssembler::BuildWelcomePage() {
 
 void ucAssembler::BuildDestPage() {
     fSelectDest_ = Frame(stages_, "fSelectDest");
-    auto* prompt = Named<QLabel>(fSelectDest_, "lblSelectDest",
-                                 "Please select a destination folder for the assembled file(s)....");
+    auto* prompt =
+        Named<QLabel>(fSelectDest_, "lblSelectDest",
+                      "Please select a destination folder for the assembled file(s)....");
     prompt->setWordWrap(true);
     drvAssDest_ = new DriveList(fSelectDest_);
     drvAssDest_->setObjectName("drvAssDest");
@@ -196,7 +197,8 @@ std::string ucAssembler::DestPath() const { return dirAssDest_->Chosen(); }
 
 // The drive list shows the file system that holds the chosen folder.
 void ucAssembler::dirAssDest_Change() {
-    drvAssDest_->SetDrive(QStorageInfo(QString::fromStdString(DestPath())).rootPath().toStdString());
+    drvAssDest_->SetDrive(
+        QStorageInfo(QString::fromStdString(DestPath())).rootPath().toStdString());
 }
 
 int32_t ucAssembler::SegmentSize() const { return flow_->SegmentSize(); }

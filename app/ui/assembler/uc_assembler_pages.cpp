@@ -50,9 +50,10 @@ QString Shown(const std::string& crlfText) {
 
 void ucAssembler::cmdReset_Click() {
     wizardUsed_ = false;
-    lblWelcome_->setText("Welcome to the AssemblerWizard. This wizard will help you combine the "
-                         "pieces of your file(s).\nPlease start by specifying where the first "
-                         "piece is located....");
+    lblWelcome_->setText(
+        "Welcome to the AssemblerWizard. This wizard will help you combine the "
+        "pieces of your file(s).\nPlease start by specifying where the first "
+        "piece is located....");
     currentSetInfo_ = "Nothing selected.";
     txtCurrentSetInfo_->setPlainText(Shown(currentSetInfo_));
     currentPage_ = 0;
@@ -153,9 +154,10 @@ void ucAssembler::cmdSelectSrcToAssemble_Click() {
     wizardUsed_ = true;
     OpenFileRequest request;
     request.title = "Please select the first piece of the set you wish to assemble";
-    request.filter = "All supported formats|*.frg;*.001;*.1|First fragments only|*- 1.frg;*001.frg;"
-                     "*.001;*.1|KX4 fragments only (*.frg)|*.frg|Legacy and raw fragments (*.001)|"
-                     "*.001|All files (*.*)|*.*";
+    request.filter =
+        "All supported formats|*.frg;*.001;*.1|First fragments only|*- 1.frg;*001.frg;"
+        "*.001;*.1|KX4 fragments only (*.frg)|*.frg|Legacy and raw fragments (*.001)|"
+        "*.001|All files (*.*)|*.*";
     request.filterIndex = 2;
     std::optional<std::string> chosen;
     try {
@@ -181,9 +183,7 @@ void ucAssembler::SetSrcToAssemble(const std::string& Src) {
     txtCurrentSetInfo_->setPlainText(Shown(currentSetInfo_));
 }
 
-void ucAssembler::drvAssDest_Change() {
-    dirAssDest_->SetPath(drvAssDest_->Drive());
-}
+void ucAssembler::drvAssDest_Change() { dirAssDest_->SetPath(drvAssDest_->Drive()); }
 
 // A special folder the system cannot name leaves the destination where it is.
 void ucAssembler::MoveDestTo(const std::string& folder) {

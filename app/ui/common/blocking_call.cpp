@@ -30,7 +30,10 @@ void RunBlockingCall(const std::function<void(const BlockingCallProgress& report
     const BlockingCallProgress report = [&receiver, &onProgress](const std::string& name,
                                                                  int percent) {
         QMetaObject::invokeMethod(
-            &receiver, [&onProgress, name, percent] { if (onProgress) onProgress(name, percent); },
+            &receiver,
+            [&onProgress, name, percent] {
+                if (onProgress) onProgress(name, percent);
+            },
             Qt::QueuedConnection);
     };
     QTimer polling;
@@ -44,7 +47,8 @@ void RunBlockingCall(const std::function<void(const BlockingCallProgress& report
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&receiver, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     polling.stop();

@@ -102,7 +102,8 @@ void FolderList::List(const std::string& path) {
     const QString indentStep = "    ";
     QString indent;
     // The indentation is for the eye; a screen reader hears the folder's name alone.
-    auto add = [this, &indent](icons::Place icon, const std::string& name, const std::string& folder) {
+    auto add = [this, &indent](icons::Place icon, const std::string& name,
+                               const std::string& folder) {
         const QString shown = QString::fromStdString(name);
         auto* row = new QListWidgetItem(icons::PlaceIcon(icon), indent + shown, this);
         row->setData(kFolderRole, QString::fromStdString(folder));
@@ -114,7 +115,8 @@ void FolderList::List(const std::string& path) {
         if (path[i] == '/') chain.push_back(path.substr(0, i));
     if (path != "/" && chain.back() != path) chain.push_back(path);
     for (const std::string& folder : chain) {
-        add(icons::Place::OpenFolder, folder == "/" ? "/" : fs::path(folder).filename().string(), folder);
+        add(icons::Place::OpenFolder, folder == "/" ? "/" : fs::path(folder).filename().string(),
+            folder);
         indent += indentStep;
     }
     setCurrentRow(count() - 1);
@@ -123,8 +125,7 @@ void FolderList::List(const std::string& path) {
     for (fs::directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code kindError;
-        if (it->is_directory(kindError))
-            children.push_back(it->path().filename().string());
+        if (it->is_directory(kindError)) children.push_back(it->path().filename().string());
     }
     std::sort(children.begin(), children.end());
     const std::string base = path == "/" ? "" : path;

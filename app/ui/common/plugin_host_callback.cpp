@@ -150,8 +150,7 @@ int32_t Dispatch(PluginHost& host, int32_t code, PluginBstr* p, PluginBstr* q, i
             if (panel->CancelClicked()) *s = 1;
         }
         return PLUGIN_OK;
-    default:
-        return PLUGIN_CB_UNKNOWN_CODE;
+    default: return PLUGIN_CB_UNKNOWN_CODE;
     }
 }
 

@@ -49,16 +49,15 @@ std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
         if (!preset.fileName().contains('*') && !preset.fileName().contains('?'))
             dialog.selectFile(preset.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<std::string> QtDialogs::BrowseForFolder(const std::string& title,
                                                       const std::string& startFolder) {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        Owner(), QString::fromStdString(title), QString::fromStdString(startFolder),
-        QFileDialog::ShowDirsOnly);
+    const QString chosen = QFileDialog::getExistingDirectory(Owner(), QString::fromStdString(title),
+                                                             QString::fromStdString(startFolder),
+                                                             QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }

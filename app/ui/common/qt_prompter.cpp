@@ -129,10 +129,9 @@ Answer QtPrompter::MsgBox(const std::string& text, int style, const std::string&
 std::string QtPrompter::InputBox(const std::string& prompt, const std::string& title,
                                  const std::string& defaultText) {
     bool ok = false;
-    QString typed = QInputDialog::getText(QApplication::activeWindow(),
-                                          QString::fromStdString(title), DisplayText(prompt),
-                                          QLineEdit::Normal, QString::fromStdString(defaultText),
-                                          &ok);
+    QString typed = QInputDialog::getText(
+        QApplication::activeWindow(), QString::fromStdString(title), DisplayText(prompt),
+        QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
     return ok ? typed.toStdString() : std::string();
 }
 

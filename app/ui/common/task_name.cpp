@@ -27,7 +27,8 @@ std::string NameOf(const std::string& taskFile) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+    return std::filesystem::path(a).lexically_normal() ==
+           std::filesystem::path(b).lexically_normal();
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ TaskNameAnswer AskTaskName(const TaskNameRequest& request) {
         // The resumed task may live outside the task folder, and another task may hold its name
         // there (or one differing in letter case): only its own file may be written over.
         const bool well = TaskNameWellFormed(name);
-        const bool own = well && resumed && SamePath(TaskPath(request.folder, name), request.ownFile);
+        const bool own =
+            well && resumed && SamePath(TaskPath(request.folder, name), request.ownFile);
         if (well && (own || !Taken(request.folder, name))) {
             answer.path = own ? request.ownFile : TaskPath(request.folder, name);
             // A task folder removed since the program was set up would fail the save, and the

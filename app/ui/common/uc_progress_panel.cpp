@@ -125,7 +125,9 @@ ucProgressPanel::ucProgressPanel(QWidget* parent) : QWidget(parent) {
 }
 
 std::string ucProgressPanel::Caption() const { return lblTopText_->text().toStdString(); }
-void ucProgressPanel::SetCaption(const std::string& text) { lblTopText_->setText(DisplayText(text)); }
+void ucProgressPanel::SetCaption(const std::string& text) {
+    lblTopText_->setText(DisplayText(text));
+}
 
 std::string ucProgressPanel::PB1Caption() const { return lblPB_[0]->text().toStdString(); }
 void ucProgressPanel::SetPB1Caption(const std::string& text) {
@@ -227,10 +229,8 @@ void ucProgressPanel::UpdateTimings() {
         // In 64 bits: a long task at a small fraction goes far past 32-bit milliseconds.
         int64_t left = std::llrint(static_cast<double>(e) / static_cast<double>(f)) - e;
         SmoothTimeLeft(left, e);
-        if (left <= 10000)
-            text += "\r\rEstimated time left: Less than 10 seconds";
-        else
-            text += "\r\rEstimated time left: " + FormatDuration(left);
+        if (left <= 10000) text += "\r\rEstimated time left: Less than 10 seconds";
+        else text += "\r\rEstimated time left: " + FormatDuration(left);
     }
     lblTimings_->setText(DisplayText(text));
 }
@@ -241,8 +241,8 @@ void ucProgressPanel::SmoothTimeLeft(int64_t& timeLeft, int64_t now) {
         nextStepAt_ = 0;
         return;
     }
-    int64_t tolerance = static_cast<int64_t>(
-        std::floor(static_cast<double>(timeLeft) * static_cast<double>(0.2f)));
+    int64_t tolerance =
+        static_cast<int64_t>(std::floor(static_cast<double>(timeLeft) * static_cast<double>(0.2f)));
     if (tolerance < 10000) tolerance = 10000;
     if (displayedTimeLeft_ < timeLeft - tolerance || displayedTimeLeft_ > timeLeft + tolerance) {
         displayedTimeLeft_ = timeLeft + 5000;

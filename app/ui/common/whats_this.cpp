@@ -31,7 +31,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* control = qobject_cast<QWidget*>(watched);
         if (control == nullptr || WhatsThisTopic(control) == 0) return false;
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
             ShowHelpTopic(WhatsThisTopic(control));
             return true;
         }

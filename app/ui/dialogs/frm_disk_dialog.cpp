@@ -68,9 +68,9 @@ frmDiskDialog::frmDiskDialog(QWidget* owner, PluginHost* plugins)
     Form_Load();
 }
 
-void frmDiskDialog::Form_Load() { 
+void frmDiskDialog::Form_Load() {
     if (plugins_ != nullptr) plugins_->BroadcastPluginEvent(PLUGIN_EVT_DISK_REQUEST);
- }
+}
 
 void frmDiskDialog::cmdOK_Click() {
     OKClicked = true;

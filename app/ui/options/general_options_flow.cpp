@@ -27,8 +27,7 @@ bool Numeric(const std::string& text, double& value) {
 
 }  // namespace
 
-GeneralOptionsFlow::GeneralOptionsFlow(std::function<void(int32_t)> applySegment,
-                                       bool& formLoading)
+GeneralOptionsFlow::GeneralOptionsFlow(std::function<void(int32_t)> applySegment, bool& formLoading)
     : applySegment_(std::move(applySegment)), formLoading_(formLoading) {}
 
 void GeneralOptionsFlow::Changed() {
@@ -61,10 +60,11 @@ void GeneralOptionsFlow::cmdOptGenReset_Click() {
     saveEnabled_ = revertEnabled_ = true;
     Changed();
     if (!formLoading_)
-        MsgBox("All settings on this tab have been reset to the defaults. If you wish to undo "
-               "this, click revert after this message, otherwise click save to make the changes "
-               "permanent.",
-               mb::Information | mb::OKOnly, "Settings reset");
+        MsgBox(
+            "All settings on this tab have been reset to the defaults. If you wish to undo "
+            "this, click revert after this message, otherwise click save to make the changes "
+            "permanent.",
+            mb::Information | mb::OKOnly, "Settings reset");
 }
 
 void GeneralOptionsFlow::cmdOptGenCancel_Click() {
@@ -123,12 +123,13 @@ void GeneralOptionsFlow::Clear(std::string& box, const char* which) {
 }
 
 void GeneralOptionsFlow::cmdOptGenSegSizeDescription_Click() {
-    MsgBox("Using a higher segment buffer size may speed up splitting but will also cause progress "
-           "bars to be updated less frequently. It will also hog the CPU for longer, slowing down "
-           "other programs that are running on your system. You may wish to experiment to find the "
-           "setting which works best for you, smaller settings may be better when slower devices "
-           "such as floppy disks are used.",
-           mb::Information | mb::OKOnly, "Segment buffer size help");
+    MsgBox(
+        "Using a higher segment buffer size may speed up splitting but will also cause progress "
+        "bars to be updated less frequently. It will also hog the CPU for longer, slowing down "
+        "other programs that are running on your system. You may wish to experiment to find the "
+        "setting which works best for you, smaller settings may be better when slower devices "
+        "such as floppy disks are used.",
+        mb::Information | mb::OKOnly, "Segment buffer size help");
 }
 
 }  // namespace kb

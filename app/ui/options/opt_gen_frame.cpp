@@ -57,12 +57,11 @@ OptGenFrame::OptGenFrame(QWidget* parent) : QFrame(parent) {
         {"lblOptGenDirSource", "Default &source:", "txtOptGenDirSource", "Default source folder",
          "cmdOptGenDirSourceSet", "&Browse", "cmdOptGenDirSourceClear", "&Clear"},
         cmdOptGenDirSourceSet_, cmdOptGenDirSourceClear_);
-    txtOptGenDirDest_ = FolderRow(
-        dirGrid, 1, dirs,
-        {"lblOptGenDirDest", "Default &destination:", "txtOptGenDirDest",
-         "Default destination folder", "cmdOptGenDirDestSet", "Bro&wse", "cmdOptGenDirDestClear",
-         "C&lear"},
-        cmdOptGenDirDestSet_, cmdOptGenDirDestClear_);
+    txtOptGenDirDest_ = FolderRow(dirGrid, 1, dirs,
+                                  {"lblOptGenDirDest", "Default &destination:", "txtOptGenDirDest",
+                                   "Default destination folder", "cmdOptGenDirDestSet", "Bro&wse",
+                                   "cmdOptGenDirDestClear", "C&lear"},
+                                  cmdOptGenDirDestSet_, cmdOptGenDirDestClear_);
     dirGrid->setColumnStretch(1, 1);
 
     auto* segments = Named<QGroupBox>(this, "fOptGenSegSize", "Segment Buffer Size");

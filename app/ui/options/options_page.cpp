@@ -81,7 +81,8 @@ void OptionsPage::ConnectGeneral() {
         g->sldOptGenSegSize_Click();
         sliderActing_ = false;
     });
-    connect(slider, &QSlider::valueChanged, this, [g](int position) { g->sldOptGenSegSize_Change(position); });
+    connect(slider, &QSlider::valueChanged, this,
+            [g](int position) { g->sldOptGenSegSize_Change(position); });
     connect(slider, &QSlider::sliderMoved, this, [this] { sldOptGenSegSize_Scroll(); });
 }
 

@@ -57,7 +57,8 @@ PluginManFrame::PluginManFrame(QWidget* parent, PluginHost& plugins)
     PluginList_->header()->setStretchLastSection(false);
     connect(PluginList_, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item) { PluginList_ItemCheck(item); });
-    connect(PluginList_, &QTreeWidget::currentItemChanged, this, [this] { PluginList_ItemClick(); });
+    connect(PluginList_, &QTreeWidget::currentItemChanged, this,
+            [this] { PluginList_ItemClick(); });
     BuildButtons();
 
     auto* side = new QVBoxLayout;

@@ -22,7 +22,9 @@ namespace {
 
 constexpr char kCr = '\r';
 
-bool ValidRow(const PluginHost& host, int row) { return row >= 1 && row <= host.PluginList.Count(); }
+bool ValidRow(const PluginHost& host, int row) {
+    return row >= 1 && row <= host.PluginList.Count();
+}
 
 // Command 20: the plug-in's state and reason; a plug-in that does not answer counts as maybe.
 int32_t CompatibilityState(PluginHost& host, int16_t slot, std::string& reason) {
@@ -30,8 +32,8 @@ int32_t CompatibilityState(PluginHost& host, int16_t slot, std::string& reason) 
     float hostVersion = GetVersionNumber();
     PluginTextArg text;
     int32_t zero = 0;
-    if (host.CallPluginMain(slot, PLUGIN_CMD_CHECK_COMPATIBILITY, &state, &hostVersion,
-                            text.Var(), &zero) < 0)
+    if (host.CallPluginMain(slot, PLUGIN_CMD_CHECK_COMPATIBILITY, &state, &hostVersion, text.Var(),
+                            &zero) < 0)
         state = PLUGIN_COMPAT_MAYBE;
     reason = text.Text();
     return state;
@@ -58,7 +60,8 @@ std::string PluginsFolder() {
 }  // namespace
 
 bool PluginManagerFlow::RowBusy(int row) const {
-    return ValidRow(plugins_, row) && plugins_.Libraries.callUnderWay(static_cast<int16_t>(row - 1));
+    return ValidRow(plugins_, row) &&
+           plugins_.Libraries.callUnderWay(static_cast<int16_t>(row - 1));
 }
 
 bool PluginManagerFlow::cmdAddPlugin_Click() {
@@ -83,29 +86,34 @@ void PluginManagerFlow::PluginList_ItemCheck(int row, bool ticked) {
     if (ticked) {
         std::string reason;
         if (CompatibilityState(plugins_, slot, reason) == PLUGIN_COMPAT_BAD) {
-            MsgBox("This plug-in cannot be enabled because it is incompatible with your version of "
-                   "Kestrelbinder. " + reason,
-                   mb::Critical | mb::OKOnly, "Incompatibility detected");
+            MsgBox(
+                "This plug-in cannot be enabled because it is incompatible with your version of "
+                "Kestrelbinder. " +
+                    reason,
+                mb::Critical | mb::OKOnly, "Incompatibility detected");
             plugins_.PluginList.SetTicked(row, false);
             return;
         }
         if (InConflict(plugins_, slot)) {
-            MsgBox("This plug-in conflicts with another plug-in. It can not be enabled until the "
-                   "conflicts are resolved.",
-                   mb::Critical | mb::OKOnly, "Plugin Conflict");
+            MsgBox(
+                "This plug-in conflicts with another plug-in. It can not be enabled until the "
+                "conflicts are resolved.",
+                mb::Critical | mb::OKOnly, "Plugin Conflict");
             plugins_.PluginList.SetTicked(row, false);
             return;
         }
         plugins_.PluginList.SetTicked(row, true);
         SendEnabledNow(plugins_, slot);
-        if ((PluginResourceMask(plugins_, slot) & PLUGIN_RES_WINDOW_MESSAGES) != 0) plugins_.SubclassPluginIndex = slot;
+        if ((PluginResourceMask(plugins_, slot) & PLUGIN_RES_WINDOW_MESSAGES) != 0)
+            plugins_.SubclassPluginIndex = slot;
     } else {
         if (RowBusy(row)) {
             plugins_.PluginList.SetTicked(row, true);
             return;
         }
         plugins_.PluginList.SetTicked(row, false);
-        if (slot == plugins_.SubclassPluginIndex) plugins_.DisableSubclassing(plugins_.MainWindowHandle());
+        if (slot == plugins_.SubclassPluginIndex)
+            plugins_.DisableSubclassing(plugins_.MainWindowHandle());
         plugins_.SendPluginCommand(slot, PLUGIN_EVT_DISABLED);
     }
     SetPluginListFlag(r.tag, ticked);
@@ -117,8 +125,9 @@ void PluginManagerFlow::RefreshCompatibility() {
     for (int row = 1; row <= plugins_.PluginList.Count(); ++row) {
         const auto slot = static_cast<int16_t>(row - 1);
         std::string reason;
-        const int32_t state = InConflict(plugins_, slot) ? int32_t{PLUGIN_COMPAT_CONFLICT}
-                                               : CompatibilityState(plugins_, slot, reason);
+        const int32_t state = InConflict(plugins_, slot)
+                                  ? int32_t{PLUGIN_COMPAT_CONFLICT}
+                                  : CompatibilityState(plugins_, slot, reason);
         PluginRow& r = plugins_.PluginList.Row(row);
         if (r.state == state) continue;
         r.state = state;

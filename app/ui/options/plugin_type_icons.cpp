@@ -53,7 +53,8 @@ void DrawSpeaker(QPainter& p) {
     p.drawPath(cone);
     p.setPen(Outline(kBlue, 4.0));
     p.setBrush(Qt::NoBrush);
-    for (double r : {10.0, 20.0}) p.drawArc(QRectF(32 - r, 32 - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
+    for (double r : {10.0, 20.0})
+        p.drawArc(QRectF(32 - r, 32 - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
 }
 
 void DrawEye(QPainter& p) {
@@ -150,8 +151,8 @@ using Drawing = void (*)(QPainter&);
 
 const std::map<std::string, Drawing>& Drawings() {
     static const std::map<std::string, Drawing> drawings = {
-        {"Banana", DrawBanana},   {"Speaker", DrawSpeaker},     {"Eye", DrawEye},
-        {"Package", DrawPackage}, {"Padlock", DrawPadlock},     {"Scriptpad", DrawScriptpad},
+        {"Banana", DrawBanana},         {"Speaker", DrawSpeaker}, {"Eye", DrawEye},
+        {"Package", DrawPackage},       {"Padlock", DrawPadlock}, {"Scriptpad", DrawScriptpad},
         {"Executable", DrawExecutable}, {"Unknown", DrawUnknown},
     };
     return drawings;

@@ -25,10 +25,8 @@ frmAbout::UrlOpener& Opener() {
 }
 
 void Open(const std::string& url) {
-    if (Opener())
-        Opener()(url);
-    else
-        OpenURL(url);
+    if (Opener()) Opener()(url);
+    else OpenURL(url);
 }
 
 }  // namespace
@@ -48,9 +46,9 @@ std::string frmAbout::Slogan(int number) {
 std::string frmAbout::ProductPageURL() { return std::string(kSite) + "/products/kestrelbinder"; }
 
 std::string frmAbout::UpdateCheckURL(int major, int minor, int revision) {
-    return std::string(kSite) + "/products/kestrelbinder/updatecheck.asp?Major=" +
-           std::to_string(major) + "&Minor=" + std::to_string(minor) +
-           "&Revision=" + std::to_string(revision);
+    return std::string(kSite) +
+           "/products/kestrelbinder/updatecheck.asp?Major=" + std::to_string(major) +
+           "&Minor=" + std::to_string(minor) + "&Revision=" + std::to_string(revision);
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
@@ -71,8 +69,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     year->setFont(yearFont);
     year->setStyleSheet("color: #2f7fd8;");
     auto* company = Named<QLabel>(this, "lblCompanyName", "Tarnwolde");
-    auto* version = Named<QLabel>(this, "lblAboutVersion",
-                               "Version " + QString::fromStdString(VersionText()));
+    auto* version =
+        Named<QLabel>(this, "lblAboutVersion", "Version " + QString::fromStdString(VersionText()));
     lblSlogan_ = Named<QLabel>(this, "lblSlogan", "The future of file splitting technology");
     QFont italic = lblSlogan_->font();
     italic.setItalic(true);

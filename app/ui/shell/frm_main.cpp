@@ -55,8 +55,12 @@ std::string BusyQuestion() {
     return "Kestrelbinder is currently performing a task. If you close the program now "
            "unexpected problems may occur. If Kestrelbinder is gathering or compressing, you must "
            "end its process after exiting the main program as that task is normally "
-           "uninterruptable: kill Kestrelbinder (process id " + pid + ") from the system "
-           "monitor, or enter \"kill -KILL " + pid + "\" in a terminal, as a plain request to "
+           "uninterruptable: kill Kestrelbinder (process id " +
+           pid +
+           ") from the system "
+           "monitor, or enter \"kill -KILL " +
+           pid +
+           "\" in a terminal, as a plain request to "
            "end waits for that task. If a cancel button is visible near the progress bar you "
            "should use that first. Are you sure you want to try and exit now?";
 }
@@ -205,10 +209,8 @@ std::string frmMain::SelectedTabKey() const {
 void frmMain::SelectTab(const std::string& key) {
     for (int i = 0; i < Tabs_->count(); ++i) {
         if (Tabs_->tabData(i).toString().toStdString() != key) continue;
-        if (i == Tabs_->currentIndex())
-            Tabs_Click();
-        else
-            Tabs_->setCurrentIndex(i);  // runs Tabs_Click
+        if (i == Tabs_->currentIndex()) Tabs_Click();
+        else Tabs_->setCurrentIndex(i);  // runs Tabs_Click
         return;
     }
 }
@@ -245,7 +247,8 @@ void frmMain::cmdAbout_Click() {
 }
 
 void frmMain::CloseOnSignals() {
-    if (!closeSignals_) closeSignals_ = std::make_unique<CloseSignals>([this] { CloseUnattended(); });
+    if (!closeSignals_)
+        closeSignals_ = std::make_unique<CloseSignals>([this] { CloseUnattended(); });
 }
 
 void frmMain::CloseUnattended() {

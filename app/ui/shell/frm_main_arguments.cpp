@@ -41,11 +41,10 @@ void frmMain::HandleArguments() {
     const CommandLinePlan plan = PlanCommandLine(ProgramArguments, CurrentFolder());
     try {
         switch (plan.kind) {
-        case CommandLinePlan::Kind::Nothing:
-            return;
+        case CommandLinePlan::Kind::Nothing: return;
         case CommandLinePlan::Kind::Usage:
-            MsgBox(CommandLineUsageText(CommandLineOf(ProgramArguments)),
-                   mb::OKOnly | mb::Critical, "Invalid command line arguments");
+            MsgBox(CommandLineUsageText(CommandLineOf(ProgramArguments)), mb::OKOnly | mb::Critical,
+                   "Invalid command line arguments");
             return;
         case CommandLinePlan::Kind::AssemblerTab:
             if (!plan.assemblePath.empty()) fAssPanel_->SetSrcToAssemble(plan.assemblePath);
@@ -53,9 +52,7 @@ void frmMain::HandleArguments() {
             // Away from the tab strip, where Return does nothing, once there is a set to join.
             if (fAssPanel_->cmdNext()->isEnabled()) fAssPanel_->cmdNext()->setFocus();
             return;
-        case CommandLinePlan::Kind::Split:
-            SplitArguments(plan.items);
-            return;
+        case CommandLinePlan::Kind::Split: SplitArguments(plan.items); return;
         }
     } catch (const ProgramEnded&) {
         throw;
@@ -103,10 +100,8 @@ void frmMain::SplitArguments(const std::vector<std::string>& items) {
 
 // An existing file joins the list as Add File adds it; anything else is taken as a folder.
 void frmMain::AddSplitArgument(SplitStageSourceMulti& multi, const std::string& item) {
-    if (FileExists(item))
-        multi.AddFileFromCommandLine(item);
-    else
-        multi.AddFolderFromCommandLine(item);
+    if (FileExists(item)) multi.AddFileFromCommandLine(item);
+    else multi.AddFolderFromCommandLine(item);
 }
 
 }  // namespace kb

@@ -49,8 +49,9 @@ void frmMain::BuildWindow() {
         const char* caption;
         const char* key;
     };
-    for (const TabSpec& t : {TabSpec{"Welcome", "Frontpage"}, TabSpec{"SplitterWizard", "Splitter"},
-                             TabSpec{"Assembler", "Assembler"}, TabSpec{"Configuration", "Options"}}) {
+    for (const TabSpec& t :
+         {TabSpec{"Welcome", "Frontpage"}, TabSpec{"SplitterWizard", "Splitter"},
+          TabSpec{"Assembler", "Assembler"}, TabSpec{"Configuration", "Options"}}) {
         const int i = Tabs_->addTab(t.caption);
         Tabs_->setTabData(i, QString(t.key));
     }
@@ -156,7 +157,8 @@ ucAssembler* frmMain::BuildAssemblerPage() {
         AssembleBusy = busy;
         Tabs_->setEnabled(!busy && !SplitBusy);
         if (!busy) ApplySegmentSize(0);
-        if (!busy && closeWhenIdle_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        if (!busy && closeWhenIdle_)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     };
     return page;
 }

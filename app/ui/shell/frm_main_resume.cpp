@@ -26,13 +26,15 @@ void frmMain::LockForResumedSplit(bool locked) {
     SplitWizard& wizard = *fSplitPanel_;
     ucProgressPanel& panel = *fSptProgPan();
     Tabs_->setEnabled(!locked);
-    for (QPushButton* b : {wizard.cmdSplitWizBack_, wizard.cmdSplitWizNext_, wizard.cmdSplitWizReset_})
+    for (QPushButton* b :
+         {wizard.cmdSplitWizBack_, wizard.cmdSplitWizNext_, wizard.cmdSplitWizReset_})
         b->setEnabled(!locked);
     if (locked) {
         SetSplitBusy(true);
         panel.SetCaption("Resuming split operation...");
-        panel.SetBottomText("Clicking cancel will allow you to save the current progress and "
-                            "continue later.");
+        panel.SetBottomText(
+            "Clicking cancel will allow you to save the current progress and "
+            "continue later.");
         panel.SetPB1Caption("Total progress:");
         panel.SetPB2Caption("Current piece:");
         panel.SetPB1Percent(0);
@@ -43,7 +45,8 @@ void frmMain::LockForResumedSplit(bool locked) {
         for (QWidget* stage : std::initializer_list<QWidget*>{
                  wizard.fSplitStageIntro_, wizard.fSplitStageSelectSourceSingle_,
                  wizard.fSplitStageSelectSourceMulti_, wizard.fSplitStageCmpEnc_,
-                 wizard.fSplitStageSelDest_, wizard.fSplitStageFragSize_, wizard.fSplitStageFragRange_})
+                 wizard.fSplitStageSelDest_, wizard.fSplitStageFragSize_,
+                 wizard.fSplitStageFragRange_})
             stage->hide();
         panel.show();
         return;

@@ -67,8 +67,9 @@ FrontPage::FrontPage(QWidget* parent, ActiveSplitter& splitter, FrontPageHooks h
     // A long folder name wraps inside the page rather than widening the window.
     lblSplitEnd_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblSplitEnd_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblSplitEnd_->setStyleSheet("QLabel#lblSplitEnd { background: #eef5fd; border: 1px solid "
-                                "#b9d3f0; border-radius: 4px; padding: 4px 8px; }");
+    lblSplitEnd_->setStyleSheet(
+        "QLabel#lblSplitEnd { background: #eef5fd; border: 1px solid "
+        "#b9d3f0; border-radius: 4px; padding: 4px 8px; }");
     lblSplitEnd_->hide();
 
     auto* all = new QVBoxLayout(this);
@@ -85,8 +86,9 @@ FrontPage::~FrontPage() = default;
 
 QWidget* FrontPage::BuildTipBox() {
     auto* picTip = Named<QFrame>(this, "picTip");
-    picTip->setStyleSheet("QFrame#picTip { background: #fffbe6; border: 1px solid #e8d9a0; "
-                          "border-radius: 6px; }");
+    picTip->setStyleSheet(
+        "QFrame#picTip { background: #fffbe6; border: 1px solid #e8d9a0; "
+        "border-radius: 6px; }");
     auto* imgTip = Named<QLabel>(picTip, "imgTip");
     imgTip->setPixmap(icons::Pixmap(icons::Kind::Tip, 40));
     auto* tipHeader = Heading(picTip, "lblTipHeader", "Tip of the Day!", 1.1);

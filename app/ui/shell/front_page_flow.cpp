@@ -46,7 +46,8 @@ public:
     bool RemoveTask() const { return remove_; }
 
     Answer MsgBox(const std::string& text, int style, const std::string& title) override {
-        if (asked_ || (style & mb::ButtonMask) != mb::OKOnly || !title.starts_with("Unable to resume"))
+        if (asked_ || (style & mb::ButtonMask) != mb::OKOnly ||
+            !title.starts_with("Unable to resume"))
             return inner_.MsgBox(text, style, title);
         asked_ = true;
         const bool ended = !text.empty() && std::strchr(".!?", text.back()) != nullptr;

@@ -13,8 +13,7 @@ std::mt19937& Generator() {
 }  // namespace
 
 void Randomize() {
-    Randomize(static_cast<uint32_t>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    Randomize(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 void Randomize(uint32_t seed) { Generator().seed(seed); }

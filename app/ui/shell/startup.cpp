@@ -90,7 +90,8 @@ std::unique_ptr<frmMain> Main(const std::vector<std::string>& arguments, int pau
     DebugLog("Informing plugins of load completion");
     DoEvents();
     for (int n = 1; n <= plugins.PluginList.Count(); ++n)
-        if (plugins.PluginList.Ticked(n)) plugins.SendPluginCommand(static_cast<int16_t>(n - 1), PLUGIN_EVT_LOAD_COMPLETE);
+        if (plugins.PluginList.Ticked(n))
+            plugins.SendPluginCommand(static_cast<int16_t>(n - 1), PLUGIN_EVT_LOAD_COMPLETE);
 
     DebugLog("Handling arguments");
     window->HandleArguments();

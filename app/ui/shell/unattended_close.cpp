@@ -57,7 +57,8 @@ Answer UnattendedPrompter::MsgBox(const std::string& text, int style, const std:
         DebugLog("Closing for the session: the box \"" + title + "\" keeps coming back");
         EndProgram();
     }
-    const Answer a = times >= kCancelFrom && HasCancel(style) ? Answer::Cancel : RefusingAnswer(style);
+    const Answer a =
+        times >= kCancelFrom && HasCancel(style) ? Answer::Cancel : RefusingAnswer(style);
     DebugLog("Closing for the session: \"" + title + "\" answered " + AnswerName(a));
     return a;
 }
@@ -70,8 +71,7 @@ std::string UnattendedPrompter::InputBox(const std::string& /*prompt*/, const st
 
 void UnattendedPrompter::EndProgram() { inner_.EndProgram(); }
 
-UnattendedClose::UnattendedClose()
-    : prompter_(std::make_unique<UnattendedPrompter>(Prompt())) {
+UnattendedClose::UnattendedClose() : prompter_(std::make_unique<UnattendedPrompter>(Prompt())) {
     previous_ = SetPrompter(prompter_.get());
     qApp->installEventFilter(this);
     AnswerOpenWindows();
@@ -98,7 +98,10 @@ bool UnattendedClose::eventFilter(QObject* watched, QEvent* event) {
         // Closed once its own event loop runs, as a click would close it.
         if (w->isWindow() && w->isModal())
             QMetaObject::invokeMethod(
-                w, [p = QPointer<QWidget>(w)] { if (p && p->isVisible()) Dismiss(p); },
+                w,
+                [p = QPointer<QWidget>(w)] {
+                    if (p && p->isVisible()) Dismiss(p);
+                },
                 Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);

@@ -21,11 +21,7 @@ struct SizeUnitEntry {
 };
 
 inline constexpr std::array<SizeUnitEntry, 5> kSizeUnits{{
-    {"bytes", 1},
-    {"KB", 1024},
-    {"MB", 1048576},
-    {"GB", 1073741824},
-    {"kbits", 128},  // 1024 bits
+    {"bytes", 1}, {"KB", 1024}, {"MB", 1048576}, {"GB", 1073741824}, {"kbits", 128},  // 1024 bits
 }};
 
 constexpr int ListIndex(SizeUnit u) { return static_cast<int>(u); }

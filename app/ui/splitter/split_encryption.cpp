@@ -16,7 +16,8 @@ int16_t FindEncryptor(PluginHost& host, const std::string& name) {
         if (!host.PluginList.Ticked(slot + 1)) continue;
         int32_t type = 0;
         host.SendPluginCommand(slot, PLUGIN_CMD_GET_TYPE, type);
-        if (type == PLUGIN_TYPE_ENCRYPTOR && host.GetPluginString(slot, PLUGIN_CMD_GET_NAME) == name)
+        if (type == PLUGIN_TYPE_ENCRYPTOR &&
+            host.GetPluginString(slot, PLUGIN_CMD_GET_NAME) == name)
             return slot;
     }
     return -1;
@@ -31,8 +32,8 @@ EncryptionOutcome EncryptForSplit(PluginHost& host, int16_t slot, const std::str
         const std::string dest = temp.CreateTempFile("EncArchive", "kbt");
         PluginTextArg a1(source), a2(dest), a3(passphrase);
         int32_t zero = 0;
-        const int32_t result = host.CallPluginMain(slot, PLUGIN_CMD_ENCRYPT_FILE, a1.Var(),
-                                                   a2.Var(), a3.Var(), &zero);
+        const int32_t result =
+            host.CallPluginMain(slot, PLUGIN_CMD_ENCRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero);
         if (result == PLUGIN_OK) {
             EncryptionOutcome outcome{true, temp.GetTempFilePath("EncArchive"),
                                       host.GetPluginEncryptionID(slot)};
@@ -43,9 +44,11 @@ EncryptionOutcome EncryptForSplit(PluginHost& host, int16_t slot, const std::str
         const bool room = TempRoomForPluginOutput("EncArchive", source);
         host.BroadcastPluginEvent(PLUGIN_EVT_ENCRYPT_END);
         if (room) {
-            MsgBox("The selection could not be encrypted: the encryption plug-in reported a "
-                   "problem (code " + std::to_string(result) + "). Nothing has been split.",
-                   mb::Critical | mb::OKOnly, "Problem encrypting");
+            MsgBox(
+                "The selection could not be encrypted: the encryption plug-in reported a "
+                "problem (code " +
+                    std::to_string(result) + "). Nothing has been split.",
+                mb::Critical | mb::OKOnly, "Problem encrypting");
             return {};
         }
         if (AskTempFolderFull("encrypted",

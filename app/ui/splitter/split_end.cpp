@@ -26,7 +26,8 @@ std::string SplitEndLine(const SplitEnd& e) {
     using K = SplitEnd::Kind;
     switch (e.kind) {
     case K::Completed:
-        return "The split is done: " + PiecesWritten(e) + " in " + Quoted(FolderName(e.folder)) + ".";
+        return "The split is done: " + PiecesWritten(e) + " in " + Quoted(FolderName(e.folder)) +
+               ".";
     case K::SavedAsTask:
         return "The split was stopped and saved as the unfinished task " + Quoted(e.task) + ".";
     case K::Stopped: return "The split was stopped without saving its progress.";

@@ -74,11 +74,12 @@ std::string Lines(const std::vector<std::string>& paths) {
 // written: such an archive comes out wrong without an error.
 bool ArchiveCanHold(const platform::CabSelection& selection) {
     if (!selection.backslashNames.empty()) {
-        MsgBox("These files and folders have a \"\\\" in their names, which an archive takes as a "
-               "folder separator; they would come back under other names:" +
-                   Lines(selection.backslashNames) +
-                   "\r\rPlease rename them, or take them out of the selection.",
-               mb::OKOnly | mb::Critical, "Names an archive cannot hold");
+        MsgBox(
+            "These files and folders have a \"\\\" in their names, which an archive takes as a "
+            "folder separator; they would come back under other names:" +
+                Lines(selection.backslashNames) +
+                "\r\rPlease rename them, or take them out of the selection.",
+            mb::OKOnly | mb::Critical, "Names an archive cannot hold");
         return false;
     }
     const size_t count = selection.entries.size();
@@ -330,18 +331,21 @@ bool SplitWizardFlow::EncryptSelection() {
     }
     p.StartTimings();
     const int i = cmpEnc.encryptionIndex;
-    const std::string type =
-        i >= 0 && i < static_cast<int>(cmpEnc.encryptionTypes.size()) ? cmpEnc.encryptionTypes[i] : "";
+    const std::string type = i >= 0 && i < static_cast<int>(cmpEnc.encryptionTypes.size())
+                                 ? cmpEnc.encryptionTypes[i]
+                                 : "";
     const int16_t slot = FindEncryptor(plugins_, type);
     if (slot < 0) {
-        MsgBox("Problem determining which encryption plug-in to use. The selection will not be "
-               "encrypted.",
-               mb::OKOnly | mb::Exclamation, "Problem encrypting");
+        MsgBox(
+            "Problem determining which encryption plug-in to use. The selection will not be "
+            "encrypted.",
+            mb::OKOnly | mb::Exclamation, "Problem encrypting");
         return true;
     }
     uint32_t plainCrc = 0;
     if (!PlainDataCrc(plainCrc)) return false;
-    const EncryptionOutcome out = EncryptForSplit(plugins_, slot, splitter_.BigFile(), cmpEnc.password);
+    const EncryptionOutcome out =
+        EncryptForSplit(plugins_, slot, splitter_.BigFile(), cmpEnc.password);
     if (!out.ok) {
         PreparationFailed(2);
         return false;
@@ -364,8 +368,9 @@ bool SplitWizardFlow::PlainDataCrc(uint32_t& crc) {
     // A large file takes a while to read.
     RunBlocking([&] { read = Crc32OfFileSpan(path, 0, FileSizeBF(path), crc); }, {});
     if (read) return true;
-    MsgBox("The selection could not be encrypted: " + path + " could not be read. Nothing has "
-           "been split.",
+    MsgBox("The selection could not be encrypted: " + path +
+               " could not be read. Nothing has "
+               "been split.",
            mb::Critical | mb::OKOnly, "Problem encrypting");
     TempManager::Instance().RemoveTempFile("Archive", true);
     PreparationFailed(2);

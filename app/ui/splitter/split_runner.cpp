@@ -26,9 +26,10 @@ namespace {
 
 // The question when the disk in the drive has too little room; true on OK.
 bool AskToFormat() {
-    return MsgBox("There is not enough disk space on the destination drive. Would you like to "
-                  "format this disk now?",
-                  mb::OKCancel | mb::Exclamation, "Not enough disk space") == Answer::OK;
+    return MsgBox(
+               "There is not enough disk space on the destination drive. Would you like to "
+               "format this disk now?",
+               mb::OKCancel | mb::Exclamation, "Not enough disk space") == Answer::OK;
 }
 
 }  // namespace
@@ -36,7 +37,10 @@ bool AskToFormat() {
 SplitRunner::SplitRunner(ActiveSplitter& splitter, ProgressView& panel,
                          const SplitFragRangeSettings& range, PluginHost& plugins,
                          SplitRunnerHooks hooks)
-    : splitter_(splitter), panel_(panel), range_(range), plugins_(plugins),
+    : splitter_(splitter),
+      panel_(panel),
+      range_(range),
+      plugins_(plugins),
       hooks_(std::move(hooks)) {}
 
 void SplitRunner::ShowSplitProgressPanel(bool Visible) { panel_.SetVisible(Visible); }
@@ -119,7 +123,8 @@ SplitEnd SplitRunner::EndOf(int16_t result, const std::string& resumedTask) cons
 
 void SplitRunner::PreparePanel() {
     panel_.SetCaption("Splitting in progress...");
-    panel_.SetBottomText("Clicking cancel will allow you to save the current progress and continue later.");
+    panel_.SetBottomText(
+        "Clicking cancel will allow you to save the current progress and continue later.");
     panel_.SetPB1Caption("Total progress:");
     panel_.SetPB2Caption("Current piece:");
     panel_.SetPB1Visible(true);
@@ -161,7 +166,8 @@ void SplitRunner::RunGenerators() {
         PluginTextArg folder(splitter_.DestinationFolder());
         int32_t count = splitter_.FragsNeeded();
         int32_t zero = 0;
-        if (plugins_.CallPluginMain(slot, PLUGIN_CMD_GENERATE_FILES, stored.Var(), &count, &zero, folder.Var()) != PLUGIN_OK)
+        if (plugins_.CallPluginMain(slot, PLUGIN_CMD_GENERATE_FILES, stored.Var(), &count, &zero,
+                                    folder.Var()) != PLUGIN_OK)
             MsgBox("A generator plug-in reported a problem creating a file",
                    mb::OKOnly | mb::Exclamation, "File generation problem");
     }
@@ -186,15 +192,17 @@ void SplitRunner::CleanUp() {
 void SplitRunner::TaskNotSaved() {
     if (taskFile_.empty()) return;
     std::remove(taskFile_.c_str());
-    if (!unmarkedKey_.empty()) TempManager::Instance().MarkTempFile(unmarkedKey_, splitter_.BigFile());
+    if (!unmarkedKey_.empty())
+        TempManager::Instance().MarkTempFile(unmarkedKey_, splitter_.BigFile());
     taskFile_.clear();
     unmarkedKey_.clear();
 }
 
 Answer SplitRunner::AskCancelQuestion() {
-    return MsgBox("You cancelled the split operation. Do you wish to save your progress to continue "
-                  "the split later? Just click cancel to continue the splitting right now.",
-                  mb::YesNoCancel | mb::Question | mb::DefaultButton3, "Split cancelled");
+    return MsgBox(
+        "You cancelled the split operation. Do you wish to save your progress to continue "
+        "the split later? Just click cancel to continue the splitting right now.",
+        mb::YesNoCancel | mb::Question | mb::DefaultButton3, "Split cancelled");
 }
 
 // A close the user agreed to while the split ran stops it without saving.
@@ -239,8 +247,7 @@ void SplitRunner::AnswerInterval(bool& Cancel, std::string& SaveStateFile) {
     }
 }
 
-void SplitRunner::AnswerDiskRequest(int32_t& DiskNumber, bool& Cancel,
-                                    std::string& SaveStateFile) {
+void SplitRunner::AnswerDiskRequest(int32_t& DiskNumber, bool& Cancel, std::string& SaveStateFile) {
     while (true) {
         if (StopForClose(Cancel, SaveStateFile)) return;
         Cancel = windows_ == nullptr || !windows_->RequestDisk(DiskNumber);

@@ -30,9 +30,9 @@ std::string SplitSelection::SummaryText(int rows, bool& showCalcFolderSizes) con
                        FormatByteSize(sum) + kCr;
     const std::string folders = std::to_string(SplitFolders.Count());
     if (SplitFolders.Count() > 0 && !FolderSizesStale) {
-        text += std::to_string(FolderFilesTotal) + " file(s) in " + folders + " folder(s), totalling " +
-                FormatByteSize(FolderBytesTotal) + kCr + kCr + "Total size of selection: " +
-                FormatByteSize(FolderBytesTotal + sum);
+        text += std::to_string(FolderFilesTotal) + " file(s) in " + folders +
+                " folder(s), totalling " + FormatByteSize(FolderBytesTotal) + kCr + kCr +
+                "Total size of selection: " + FormatByteSize(FolderBytesTotal + sum);
     } else if (SplitFolders.Count() > 0) {
         text += "and " + folders + " folder(s) selected.";
         showCalcFolderSizes = true;

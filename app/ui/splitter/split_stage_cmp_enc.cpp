@@ -69,7 +69,8 @@ void SplitStageCmpEnc::Load(const SplitCmpEncSettings& s) {
     chkUseEnc_->setEnabled(s.useEncEnabled);
     QSignalBlocker block(cmbEncryptionType_);
     cmbEncryptionType_->clear();
-    for (const std::string& t : s.encryptionTypes) cmbEncryptionType_->addItem(QString::fromStdString(t));
+    for (const std::string& t : s.encryptionTypes)
+        cmbEncryptionType_->addItem(QString::fromStdString(t));
     cmbEncryptionType_->setCurrentIndex(s.encryptionIndex);
     cmbEncryptionType_->setEnabled(s.encryptionEnabled);
     if (txtPassword_->text().toStdString() != s.password)

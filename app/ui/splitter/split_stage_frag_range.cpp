@@ -83,10 +83,11 @@ SplitStageFragRange::SplitStageFragRange(QWidget* parent) : QFrame(parent) {
         Named<QRadioButton>(settings, "optMakeRangeFragments", "Generate ran&ge:");
     optMakeAllFrags_->setChecked(true);
     auto* single = new PieceNumberBox(settings, "udSingleFragToCreate", "txtSingleFragToCreate",
-                                    "Piece to make");
-    auto* from = new PieceNumberBox(settings, "udFragRangeFrom", "txtFragRangeFrom",
-                                  "First piece to make");
-    auto* to = new PieceNumberBox(settings, "udFragRangeTo", "txtFragRangeTo", "Last piece to make");
+                                      "Piece to make");
+    auto* from =
+        new PieceNumberBox(settings, "udFragRangeFrom", "txtFragRangeFrom", "First piece to make");
+    auto* to =
+        new PieceNumberBox(settings, "udFragRangeTo", "txtFragRangeTo", "Last piece to make");
     udSingleFragToCreate_ = single;
     txtSingleFragToCreate_ = single->Box();
     udFragRangeFrom_ = from;
@@ -157,7 +158,9 @@ void SplitStageFragRange::Store(SplitFragRangeSettings& s) const {
     StoreSpinner(txtFragRangeFrom_, udFragRangeFrom_, s.from);
     StoreSpinner(txtFragRangeTo_, udFragRangeTo_, s.to);
     s.extraFilesOn = optExtraFilesOn_->isChecked();
-    for (int i = 0; i < lvExtraFilesList_->topLevelItemCount() && i < static_cast<int>(s.extraFiles.size()); ++i)
+    for (int i = 0;
+         i < lvExtraFilesList_->topLevelItemCount() && i < static_cast<int>(s.extraFiles.size());
+         ++i)
         s.extraFiles[i].ticked = lvExtraFilesList_->topLevelItem(i)->checkState(0) == Qt::Checked;
 }
 
@@ -166,7 +169,8 @@ void SplitStageFragRange::LoadExtraFiles(const std::vector<ExtraFileRow>& rows) 
     QSignalBlocker block(lvExtraFilesList_);
     bool same = lvExtraFilesList_->topLevelItemCount() == static_cast<int>(rows.size());
     for (int i = 0; same && i < static_cast<int>(rows.size()); ++i)
-        same = lvExtraFilesList_->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString() == rows[i].key;
+        same = lvExtraFilesList_->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString() ==
+               rows[i].key;
     if (!same) {
         lvExtraFilesList_->clear();
         for (const ExtraFileRow& r : rows) {
@@ -176,7 +180,8 @@ void SplitStageFragRange::LoadExtraFiles(const std::vector<ExtraFileRow>& rows) 
         }
     }
     for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-        lvExtraFilesList_->topLevelItem(i)->setCheckState(0, rows[i].ticked ? Qt::Checked : Qt::Unchecked);
+        lvExtraFilesList_->topLevelItem(i)->setCheckState(
+            0, rows[i].ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 }  // namespace kb

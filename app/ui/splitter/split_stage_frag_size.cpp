@@ -68,10 +68,11 @@ QWidget* SplitStageFragSize::BuildSizes() {
     noMode_ = new QRadioButton(sizes);
     noMode_->hide();
     auto* group = new QButtonGroup(this);
-    for (QRadioButton* b : {optPresetSize_, optCustomSize_, optFillDisk_, optCustomNumPieces_, noMode_})
+    for (QRadioButton* b :
+         {optPresetSize_, optCustomSize_, optFillDisk_, optCustomNumPieces_, noMode_})
         group->addButton(b);
-    chkFirstOverride_ = Named<QCheckBox>(sizes, "chkFirstOverride",
-                                         "Use a different size for the first fragment:");
+    chkFirstOverride_ =
+        Named<QCheckBox>(sizes, "chkFirstOverride", "Use a different size for the first fragment:");
     txtFirstFragSize_ = Named<QLineEdit>(sizes, "txtFirstFragSize", "100");
     txtFirstFragSize_->setAccessibleName("First piece amount");
     cmbFirstFragSizeUnits_ = Named<QComboBox>(sizes, "cmbFirstFragSizeUnits");
@@ -121,7 +122,8 @@ QWidget* SplitStageFragSize::BuildNaming() {
 }
 
 void SplitStageFragSize::Load(const SplitFragSizeSettings& s) {
-    QRadioButton* modes[] = {noMode_, optPresetSize_, optCustomSize_, optFillDisk_, optCustomNumPieces_};
+    QRadioButton* modes[] = {noMode_, optPresetSize_, optCustomSize_, optFillDisk_,
+                             optCustomNumPieces_};
     modes[static_cast<int>(s.mode)]->setChecked(true);
     {
         QSignalBlocker block(cmbPreset_);

@@ -36,6 +36,8 @@ void SplitStageIntro::Load(const SplitIntroSettings& s) {
     (s.multiFile ? optSplitMultiFile_ : optSplitSingleFile_)->setChecked(true);
 }
 
-void SplitStageIntro::Store(SplitIntroSettings& s) const { s.multiFile = optSplitMultiFile_->isChecked(); }
+void SplitStageIntro::Store(SplitIntroSettings& s) const {
+    s.multiFile = optSplitMultiFile_->isChecked();
+}
 
 }  // namespace kb

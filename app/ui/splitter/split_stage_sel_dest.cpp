@@ -22,22 +22,25 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     auto* heading = Heading(this, "lblSplitDestTitle",
                             "Where would you like to save the pieces of the original file?", 1.1);
-    optSplitToFolder_ = Named<QRadioButton>(this, "optSplitToFolder",
-                                            "Save all fragments in the &selected folder");
-    optSplitToDisks_ = Named<QRadioButton>(
-        this, "optSplitToDisks",
-        "Save fragments across several different dis&ks in the selected drive");
+    optSplitToFolder_ =
+        Named<QRadioButton>(this, "optSplitToFolder", "Save all fragments in the &selected folder");
+    optSplitToDisks_ =
+        Named<QRadioButton>(this, "optSplitToDisks",
+                            "Save fragments across several different dis&ks in the selected drive");
     optSplitToFolder_->setChecked(true);
     drvFragDest_ = Named<DriveList>(this, "drvFragDest");
     drvFragDest_->setAccessibleName("Destination drive");
     dirFragDest_ = Named<FolderList>(this, "dirFragDest");
     dirFragDest_->setAccessibleName("Destination folder");
-    cmdFragDestMkdir_ = PictureButton(this, "cmdFragDestMkdir", icons::Place::NewFolder, "New Folder");
-    cmdFragDestMyDocs_ = PictureButton(this, "cmdFragDestMyDocs", icons::Place::Documents, "My Documents");
-    cmdFragDestDesktop_ = PictureButton(this, "cmdFragDestDesktop", icons::Place::Desktop, "Desktop");
-    chkUseFreespaceInstead_ = Named<QCheckBox>(
-        this, "chkUseFreespaceInstead",
-        "&Use 1st disk's freespace instead of totalspace for fragsize");
+    cmdFragDestMkdir_ =
+        PictureButton(this, "cmdFragDestMkdir", icons::Place::NewFolder, "New Folder");
+    cmdFragDestMyDocs_ =
+        PictureButton(this, "cmdFragDestMyDocs", icons::Place::Documents, "My Documents");
+    cmdFragDestDesktop_ =
+        PictureButton(this, "cmdFragDestDesktop", icons::Place::Desktop, "Desktop");
+    chkUseFreespaceInstead_ =
+        Named<QCheckBox>(this, "chkUseFreespaceInstead",
+                         "&Use 1st disk's freespace instead of totalspace for fragsize");
     auto* info = Named<QGroupBox>(this, "fSplitDestDriveInfo", "Drive");
     lblSplitDestDriveInfo_ =
         Named<QLabel>(info, "lblSplitDestDriveInfo", "Unable to display drive information");
@@ -73,7 +76,8 @@ SplitStageSelDest::SplitStageSelDest(QWidget* parent) : QFrame(parent) {
 
 void SplitStageSelDest::Load(const SplitSelDestSettings& s) {
     drvFragDest_->SetDrive(s.drive);
-    if (dirFragDest_->Path() != s.folder || dirFragDest_->count() == 0) dirFragDest_->SetPath(s.folder);
+    if (dirFragDest_->Path() != s.folder || dirFragDest_->count() == 0)
+        dirFragDest_->SetPath(s.folder);
     if (dirFragDest_->Chosen() != s.chosen) dirFragDest_->Select(s.chosen);
     (s.toDisks ? optSplitToDisks_ : optSplitToFolder_)->setChecked(true);
     optSplitToDisks_->setEnabled(s.toDisksEnabled);

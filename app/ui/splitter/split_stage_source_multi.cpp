@@ -92,15 +92,15 @@ void SplitStageSourceMulti::BuildInfoFrames() {
         Named<QGroupBox>(this, "fSplitPanelFileItemDetails", "Highlighted Item Details");
     imgSplitPanelFileItemDetails_ =
         Picture(fSplitPanelFileItemDetails_, "imgSplitPanelFileItemDetails", icons::Place::File);
-    imgSplitPanelFolderItemDetails_ = Picture(fSplitPanelFileItemDetails_,
-                                              "imgSplitPanelFolderItemDetails", icons::Place::Folder);
+    imgSplitPanelFolderItemDetails_ = Picture(
+        fSplitPanelFileItemDetails_, "imgSplitPanelFolderItemDetails", icons::Place::Folder);
     lblToSplitItemDetails_ =
         Named<QLabel>(fSplitPanelFileItemDetails_, "lblToSplitItemDetails", "Nothing selected.");
     lblToSplitItemDetails_->setWordWrap(true);
     lblToSplitItemDetails_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    cmdfSplitPanelFileItemDetailsCalcFolderSize_ = Named<QPushButton>(
-        fSplitPanelFileItemDetails_, "cmdfSplitPanelFileItemDetailsCalcFolderSize",
-        "Calculate si&ze");
+    cmdfSplitPanelFileItemDetailsCalcFolderSize_ =
+        Named<QPushButton>(fSplitPanelFileItemDetails_,
+                           "cmdfSplitPanelFileItemDetailsCalcFolderSize", "Calculate si&ze");
     auto* details = new QGridLayout(fSplitPanelFileItemDetails_);
     details->addWidget(imgSplitPanelFileItemDetails_, 0, 0, Qt::AlignTop);
     details->addWidget(imgSplitPanelFolderItemDetails_, 0, 0, Qt::AlignTop);
@@ -142,10 +142,12 @@ void SplitStageSourceMulti::BuildLayout(QLabel* nameLabel) {
 }
 
 void SplitStageSourceMulti::ConnectControls() {
-    connect(cmdSplitListAddFile_, &QPushButton::clicked, this, [this] { cmdSplitListAddFile_Click(); });
+    connect(cmdSplitListAddFile_, &QPushButton::clicked, this,
+            [this] { cmdSplitListAddFile_Click(); });
     connect(cmdSplitListAddFolder_, &QPushButton::clicked, this,
             [this] { cmdSplitListAddFolder_Click(); });
-    connect(cmdSplitListRemove_, &QPushButton::clicked, this, [this] { cmdSplitListRemove_Click(); });
+    connect(cmdSplitListRemove_, &QPushButton::clicked, this,
+            [this] { cmdSplitListRemove_Click(); });
     connect(cmdSplitListRemoveAll_, &QPushButton::clicked, this,
             [this] { cmdSplitListRemoveAll_Click(); });
     connect(txtSeriesName_, &QLineEdit::textEdited, this,
@@ -160,7 +162,9 @@ void SplitStageSourceMulti::ConnectControls() {
 
 int SplitStageSourceMulti::RowCount() const { return SplitList_->topLevelItemCount(); }
 
-std::string SplitStageSourceMulti::SeriesName() const { return txtSeriesName_->text().toStdString(); }
+std::string SplitStageSourceMulti::SeriesName() const {
+    return txtSeriesName_->text().toStdString();
+}
 
 void SplitStageSourceMulti::SetSeriesNameTag(const std::string& tag) {
     txtSeriesName_->setProperty("Tag", QString::fromStdString(tag));
@@ -275,13 +279,12 @@ void SplitStageSourceMulti::cmdSplitListRemove_Click() {
     if (item == nullptr) return;
     const std::string key = KeyOf(item);
     delete item;
-    if (SplitSelection::IsFolderKey(key))
-        selection_.RemoveFolder(key);
-    else
-        selection_.SplitFiles.Remove(key);
+    if (SplitSelection::IsFolderKey(key)) selection_.RemoveFolder(key);
+    else selection_.SplitFiles.Remove(key);
     EnableForRows();
     if (RowCount() > 0) {
-        if (SplitList_->currentItem() == nullptr) SplitList_->setCurrentItem(SplitList_->topLevelItem(0));
+        if (SplitList_->currentItem() == nullptr)
+            SplitList_->setCurrentItem(SplitList_->topLevelItem(0));
         SplitList_ItemClick(SplitList_->currentItem());
     } else {
         ShowNothingHighlighted();

@@ -28,7 +28,9 @@ public:
     // What the wizard's flow asks of the selection.
     int RowCount() const override;
     const FileList& SplitFiles() const override { return selection_.SplitFiles; }
-    std::vector<std::string> SplitFolders() const override { return selection_.SplitFolders.Items(); }
+    std::vector<std::string> SplitFolders() const override {
+        return selection_.SplitFolders.Items();
+    }
     std::string SeriesName() const override;
     bool FolderSizesStale() const override { return selection_.FolderSizesStale; }
     void SetSeriesNameTag(const std::string& tag) override;

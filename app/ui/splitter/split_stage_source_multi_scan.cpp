@@ -121,7 +121,8 @@ void SplitStageSourceMulti::cmdfSplitPanelFileItemDetailsCalcFolderSize_Click() 
     w.SetShowCancel(true);
     Tally tally;
     const bool complete = Walk(files, w, tally, [&](int64_t done) {
-        if (done % 60 == 0) w.lblSubCapt_->setText(QString::fromStdString("Found " + FormatByteSize(tally.bytes)));
+        if (done % 60 == 0)
+            w.lblSubCapt_->setText(QString::fromStdString("Found " + FormatByteSize(tally.bytes)));
         w.PB_->setValue(static_cast<int>(done));
     });
     if (complete) {
@@ -164,8 +165,8 @@ void SplitStageSourceMulti::cmdfSplitPanelFileListSummaryCalcFolderSizes_Click()
         running.files += own.files;
         running.bytes += own.bytes;
         ++foldersDone;
-        w.lblSubCapt_->setText(QString::fromStdString(
-            "Found " + FormatByteSize(running.bytes) + " - Scanning next folder..."));
+        w.lblSubCapt_->setText(QString::fromStdString("Found " + FormatByteSize(running.bytes) +
+                                                      " - Scanning next folder..."));
         w.cmdCancel_->setEnabled(false);
         selection_.StoreFolderMeasure(key, own.files, own.bytes);
     }

@@ -28,16 +28,17 @@ SplitStageSourceSingle::SplitStageSourceSingle(QWidget* parent) : QFrame(parent)
     SingleSplitFolder_->setAccessibleName("Source folder");
     SingleSplitFile_ = Named<FileListBox>(this, "SingleSplitFile");
     SingleSplitFile_->setAccessibleName("File to split");
-    cmdSingleSplitComDlg_ = PictureButton(this, "cmdSingleSplitComDlg", icons::Place::Find,
-                                          "Find using common dialog");
-    cmdSingleSplitMyDocs_ = PictureButton(this, "cmdSingleSplitMyDocs", icons::Place::Documents,
-                                          "My Documents");
-    cmdSingleSplitDesktop_ = PictureButton(this, "cmdSingleSplitDesktop", icons::Place::Desktop,
-                                           "Desktop");
+    cmdSingleSplitComDlg_ =
+        PictureButton(this, "cmdSingleSplitComDlg", icons::Place::Find, "Find using common dialog");
+    cmdSingleSplitMyDocs_ =
+        PictureButton(this, "cmdSingleSplitMyDocs", icons::Place::Documents, "My Documents");
+    cmdSingleSplitDesktop_ =
+        PictureButton(this, "cmdSingleSplitDesktop", icons::Place::Desktop, "Desktop");
 
-    auto* info = Named<QGroupBox>(this, "fSingleSplitSelectedFileInfo", "Selected File Information");
-    lblSingleSplitSelectedFileInfo_ = Named<QLabel>(info, "lblSingleSplitSelectedFileInfo",
-                                                    "Nothing selected.");
+    auto* info =
+        Named<QGroupBox>(this, "fSingleSplitSelectedFileInfo", "Selected File Information");
+    lblSingleSplitSelectedFileInfo_ =
+        Named<QLabel>(info, "lblSingleSplitSelectedFileInfo", "Nothing selected.");
     lblSingleSplitSelectedFileInfo_->setWordWrap(true);
     lblSingleSplitSelectedFileInfo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Room for the path, an empty line and the size.

@@ -53,7 +53,9 @@ SplitWizard::SplitWizard(QWidget* parent, ActiveSplitter& splitter, PluginHost& 
     SplitRunnerHooks runnerHooks;
     runnerHooks.lock = [this](bool locked) { LockForSplit(locked); };
     runnerHooks.closePending = hooks.closePending;
-    runnerHooks.formatDrive = [this](const std::string& path) { flow_->FormatDestinationDrive(path); };
+    runnerHooks.formatDrive = [this](const std::string& path) {
+        flow_->FormatDestinationDrive(path);
+    };
     hooks.showHelpTopic = ShowHelpTopic;
     hooks.applyNav = [this] { ApplyNav(); };
     hooks.panel = panelView_.get();
@@ -92,7 +94,8 @@ void SplitWizard::Build() {
     fSplitStageSelDest_ = new SplitStageSelDest(stages);
     fSplitStageFragSize_ = new SplitStageFragSize(stages);
     fSplitStageFragRange_ = new SplitStageFragRange(stages);
-    for (int f = 0; f < kSplitFrameCount; ++f) grid->addWidget(StageFrame(static_cast<SplitFrame>(f)), 0, 0);
+    for (int f = 0; f < kSplitFrameCount; ++f)
+        grid->addWidget(StageFrame(static_cast<SplitFrame>(f)), 0, 0);
     fSptProgPan_ = new ucProgressPanel(stages);
     fSptProgPan_->setObjectName("fSptProgPan");
     fSptProgPan_->hide();
@@ -221,13 +224,15 @@ void SplitWizard::ApplyNav() {
 // back by the reset that follows the split.
 void SplitWizard::LockForSplit(bool locked) {
     if (setBusy_) setBusy_(locked);
-    for (QPushButton* b : {cmdSplitWizBack_, cmdSplitWizNext_, cmdSplitWizReset_}) b->setEnabled(!locked);
+    for (QPushButton* b : {cmdSplitWizBack_, cmdSplitWizNext_, cmdSplitWizReset_})
+        b->setEnabled(!locked);
     // The panel takes the stage's place while the pieces are written.
     for (int i = 0; i < kSplitFrameCount; ++i)
         StageFrame(static_cast<SplitFrame>(i))->setVisible(!locked && flow_->nav.shown[i]);
 }
 
-void SplitWizard::Checked(QLineEdit* box, std::function<bool()> check, std::function<void()> after) {
+void SplitWizard::Checked(QLineEdit* box, std::function<bool()> check,
+                          std::function<void()> after) {
     checkedBoxes_.push_back({box, std::move(check), std::move(after)});
     CheckedBox& c = checkedBoxes_.back();
     // Qt reports the focus leaving only when the text changed since the last report, so a
@@ -276,7 +281,8 @@ void SplitWizard::ConnectNavigation() {
         FocusAfterPageChange(had, ShownStage());
     });
     connect(cmdSplitWizReset_, &QPushButton::clicked, this, [this] { cmdSplitWizReset_Click(); });
-    connect(cmdSplitWizHelp_, &QPushButton::clicked, this, [this] { flow_->cmdSplitWizHelp_Click(); });
+    connect(cmdSplitWizHelp_, &QPushButton::clicked, this,
+            [this] { flow_->cmdSplitWizHelp_Click(); });
 }
 
 }  // namespace kb

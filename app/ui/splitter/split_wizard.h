@@ -52,7 +52,9 @@ public:
     // stages are loaded, and the error goes on to the caller.
     void RunForCaller(const std::function<void()>& handler);
 
-    void cmdSplitWizReset_Click() { Run([this] { flow_->cmdSplitWizReset_Click(); }); }
+    void cmdSplitWizReset_Click() {
+        Run([this] { flow_->cmdSplitWizReset_Click(); });
+    }
     void RefreshExtraFilesOptions();
 
     SplitStageIntro* fSplitStageIntro_ = nullptr;

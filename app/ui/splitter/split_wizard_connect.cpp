@@ -40,14 +40,17 @@ void SplitWizard::ConnectSources() {
             [this, f] { Run([f] { f->cmdSingleSplitDesktop_Click(); }); });
     connect(s->cmdSingleSplitMyDocs_, &QToolButton::clicked, this,
             [this, f] { Run([f] { f->cmdSingleSplitMyDocs_Click(); }); });
-    connect(fSplitStageSelectSourceMulti_, &SplitStageSourceMulti::SelectionChanged, this, [this, f] {
-        Run([this, f] {
-            if (f->SplitWizStage == 2 && f->intro.multiFile)
-                f->nav.nextEnabled = fSplitStageSelectSourceMulti_->RowCount() > 0;
-        });
-    });
+    connect(fSplitStageSelectSourceMulti_, &SplitStageSourceMulti::SelectionChanged, this,
+            [this, f] {
+                Run([this, f] {
+                    if (f->SplitWizStage == 2 && f->intro.multiFile)
+                        f->nav.nextEnabled = fSplitStageSelectSourceMulti_->RowCount() > 0;
+                });
+            });
     QLineEdit* series = fSplitStageSelectSourceMulti_->txtSeriesName_;
-    Checked(series, [f, series] { return f->txtSeriesName_Validate(series->text().toStdString()); }, [] {});
+    Checked(
+        series, [f, series] { return f->txtSeriesName_Validate(series->text().toStdString()); },
+        [] {});
 }
 
 void SplitWizard::ConnectDestination() {
@@ -74,7 +77,8 @@ void SplitWizard::ConnectOptions() {
     SplitStageCmpEnc* c = fSplitStageCmpEnc_;
     connect(c->chkUseCompression_, &QCheckBox::clicked, this,
             [this, f] { Run([f] { f->chkUseCompression_Click(); }); });
-    connect(c->chkUseEnc_, &QCheckBox::clicked, this, [this, f] { Run([f] { f->chkUseEnc_Click(); }); });
+    connect(c->chkUseEnc_, &QCheckBox::clicked, this,
+            [this, f] { Run([f] { f->chkUseEnc_Click(); }); });
     connect(c->cmbEncryptionType_, &QComboBox::activated, this,
             [this, f] { Run([f] { f->cmbEncryptionType_Change(); }); });
     for (int i = 0; i < 2; ++i)
@@ -85,22 +89,29 @@ void SplitWizard::ConnectOptions() {
 void SplitWizard::ConnectSizes() {
     SplitWizardFlow* f = flow_.get();
     SplitStageFragSize* s = fSplitStageFragSize_;
-    connect(s->optPresetSize_, &QRadioButton::clicked, this, [this, f] { Run([f] { f->optPresetSize_Click(); }); });
-    connect(s->optCustomSize_, &QRadioButton::clicked, this, [this, f] { Run([f] { f->optCustomSize_Click(); }); });
-    connect(s->optFillDisk_, &QRadioButton::clicked, this, [this, f] { Run([f] { f->optFillDisk_Click(); }); });
+    connect(s->optPresetSize_, &QRadioButton::clicked, this,
+            [this, f] { Run([f] { f->optPresetSize_Click(); }); });
+    connect(s->optCustomSize_, &QRadioButton::clicked, this,
+            [this, f] { Run([f] { f->optCustomSize_Click(); }); });
+    connect(s->optFillDisk_, &QRadioButton::clicked, this,
+            [this, f] { Run([f] { f->optFillDisk_Click(); }); });
     connect(s->optCustomNumPieces_, &QRadioButton::clicked, this,
             [this, f] { Run([f] { f->optCustomNumPieces_Click(); }); });
     connect(s->chkFirstOverride_, &QCheckBox::clicked, this,
             [this, f] { Run([f] { f->chkFirstOverride_Click(); }); });
-    connect(s->cmbPreset_, &QComboBox::activated, this, [this, f] { Run([f] { f->cmbPreset_Click(); }); });
+    connect(s->cmbPreset_, &QComboBox::activated, this,
+            [this, f] { Run([f] { f->cmbPreset_Click(); }); });
     connect(s->cmbCustSizeUnits_, &QComboBox::activated, this,
             [this, f] { Run([f] { f->cmbCustSizeUnits_Change(); }); });
     connect(s->txtFragNamingTemplate_, &QLineEdit::textEdited, this,
             [this, f] { Run([f] { f->txtFragNamingTemplate_Change(); }); });
     auto setSize = [f] { f->SetFragSizeFromSplitWiz(); };
-    Checked(s->txtCustomSize_, [f] { return f->txtCustomSize_Validate(); }, setSize);
-    Checked(s->txtFragNamingTemplate_, [f] { return f->txtFragNamingTemplate_Validate(); }, setSize);
-    connect(s->txtCustomNumPieces_, &QLineEdit::editingFinished, this, [this, setSize] { Run(setSize); });
+    Checked(
+        s->txtCustomSize_, [f] { return f->txtCustomSize_Validate(); }, setSize);
+    Checked(
+        s->txtFragNamingTemplate_, [f] { return f->txtFragNamingTemplate_Validate(); }, setSize);
+    connect(s->txtCustomNumPieces_, &QLineEdit::editingFinished, this,
+            [this, setSize] { Run(setSize); });
 }
 
 void SplitWizard::ConnectRange() {
@@ -113,19 +124,25 @@ void SplitWizard::ConnectRange() {
     // A tick or untick is the click that changes what the generators need.
     connect(r->lvExtraFilesList_, &QTreeWidget::itemChanged, this,
             [this, f] { Run([f] { f->lvExtraFilesList_Click(); }); });
-    for (QRadioButton* b : {r->optMakeAllFrags_, r->optMakeSingleFragment_, r->optMakeRangeFragments_})
-        connect(b, &QRadioButton::clicked, this, [this, f] { Run([f] { f->optMakeFrags_Click(); }); });
+    for (QRadioButton* b :
+         {r->optMakeAllFrags_, r->optMakeSingleFragment_, r->optMakeRangeFragments_})
+        connect(b, &QRadioButton::clicked, this,
+                [this, f] { Run([f] { f->optMakeFrags_Click(); }); });
     struct Pair {
         QLineEdit* text;
         QSpinBox* ud;
         PieceSpinner SplitFragRangeSettings::*spinner;
     };
-    for (const Pair& p : {Pair{r->txtSingleFragToCreate_, r->udSingleFragToCreate_, &SplitFragRangeSettings::single},
-                          Pair{r->txtFragRangeFrom_, r->udFragRangeFrom_, &SplitFragRangeSettings::from},
-                          Pair{r->txtFragRangeTo_, r->udFragRangeTo_, &SplitFragRangeSettings::to}}) {
-        Checked(p.text, [f, p] { return f->PieceNumber_Validate(f->range.*p.spinner); }, [f, p] {
-            if (p.spinner == &SplitFragRangeSettings::from) f->udFragRangeFrom_Change();
-        });
+    for (const Pair& p :
+         {Pair{r->txtSingleFragToCreate_, r->udSingleFragToCreate_,
+               &SplitFragRangeSettings::single},
+          Pair{r->txtFragRangeFrom_, r->udFragRangeFrom_, &SplitFragRangeSettings::from},
+          Pair{r->txtFragRangeTo_, r->udFragRangeTo_, &SplitFragRangeSettings::to}}) {
+        Checked(
+            p.text, [f, p] { return f->PieceNumber_Validate(f->range.*p.spinner); },
+            [f, p] {
+                if (p.spinner == &SplitFragRangeSettings::from) f->udFragRangeFrom_Change();
+            });
         connect(p.ud, &QSpinBox::valueChanged, this, [this, f, p](int v) {
             Run([f, p, v] {
                 (f->range.*p.spinner).value = v;

@@ -28,7 +28,10 @@ bool HoldsMoreThanBlanks(const std::string& text) {
 SplitWizardFlow::SplitWizardFlow(ActiveSplitter& splitter, CommonDialogs& dialogs,
                                  SplitMultiSource& multi, PluginHost& plugins,
                                  SplitWizardHooks hooks)
-    : splitter_(splitter), dialogs_(dialogs), multi_(multi), plugins_(plugins),
+    : splitter_(splitter),
+      dialogs_(dialogs),
+      multi_(multi),
+      plugins_(plugins),
       hooks_(std::move(hooks)) {
     // The lists start in the user's home folder until a default folder moves them.
     const char* home = std::getenv("HOME");
@@ -118,11 +121,13 @@ bool SplitWizardFlow::NextFromStage5() {
         const int64_t disk = std::atoll(size.fillDiskTag.c_str());
         const char* refusal = nullptr;
         if (splitter_.FragmentSize() > disk)
-            refusal = "The piece size you have selected will not fit on the disk. Use a piece "
-                      "size smaller than the disk or use the 'fill disk' option.";
+            refusal =
+                "The piece size you have selected will not fit on the disk. Use a piece "
+                "size smaller than the disk or use the 'fill disk' option.";
         else if (splitter_.FragmentSizeAtStart() > disk)
-            refusal = "You have set a too high value for the first piece. It will not fit on the "
-                      "disk. Use a piece size smaller than the disk or disable the option.";
+            refusal =
+                "You have set a too high value for the first piece. It will not fit on the "
+                "disk. Use a piece size smaller than the disk or disable the option.";
         if (refusal != nullptr) {
             MsgBox(refusal, mb::OKOnly | mb::Critical, "Piece size too large");
             return false;
@@ -130,8 +135,10 @@ bool SplitWizardFlow::NextFromStage5() {
     } else {
         const int64_t required = splitter_.DestinationSpaceRequired();
         if (required > GetDiskCapacity(splitter_.DestinationFolder())) {
-            MsgBox("There is not enough space on the selected drive for the finsihed fragment "
-                   "set. You need " + FormatByteSize(required) + " total space.");
+            MsgBox(
+                "There is not enough space on the selected drive for the finsihed fragment "
+                "set. You need " +
+                FormatByteSize(required) + " total space.");
             return false;
         }
     }

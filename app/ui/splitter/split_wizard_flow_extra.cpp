@@ -32,18 +32,22 @@ void SplitWizardFlow::optExtraFilesOn_Click() {
         if (!plugins_.PluginList.Ticked(slot + 1)) continue;
         int32_t type = 0;
         plugins_.SendPluginCommand(slot, PLUGIN_CMD_GET_TYPE, type);
-        const bool offered = type == PLUGIN_TYPE_EXTRA_FILE_MAKER ||
-                             (bare && (type == PLUGIN_TYPE_SCRIPT_MAKER || type == PLUGIN_TYPE_EXE_MAKER));
+        const bool offered =
+            type == PLUGIN_TYPE_EXTRA_FILE_MAKER ||
+            (bare && (type == PLUGIN_TYPE_SCRIPT_MAKER || type == PLUGIN_TYPE_EXE_MAKER));
         if (offered)
-            range.extraFiles.push_back({"P" + std::to_string(slot), plugins_.GetPluginString(slot, PLUGIN_CMD_GET_NAME), false});
+            range.extraFiles.push_back({"P" + std::to_string(slot),
+                                        plugins_.GetPluginString(slot, PLUGIN_CMD_GET_NAME),
+                                        false});
     }
     if (!range.extraFiles.empty()) {
         range.extraFilesListEnabled = true;
         return;
     }
-    MsgBox("There are no suitable generator plug-ins installed and enabled. Please obtain one from "
-           "the Kestrelbinder web site and install it through the plug-in manager.",
-           mb::OKOnly | mb::Exclamation, "No generators available");
+    MsgBox(
+        "There are no suitable generator plug-ins installed and enabled. Please obtain one from "
+        "the Kestrelbinder web site and install it through the plug-in manager.",
+        mb::OKOnly | mb::Exclamation, "No generators available");
     range.extraFilesOn = false;
     optExtraFilesNothing_Click();
 }
@@ -74,8 +78,8 @@ bool SplitWizardFlow::AskGeneratedSizes(int64_t& total) {
         if (!row.ticked) continue;
         int32_t count = splitter_.FragsNeeded();
         int32_t zero = 0;
-        if (plugins_.CallPluginMain(SlotOfRow(row), PLUGIN_CMD_GET_GENERATED_SIZE, stored.Var(), &count, &zero,
-                                     &produced) != PLUGIN_OK) {
+        if (plugins_.CallPluginMain(SlotOfRow(row), PLUGIN_CMD_GET_GENERATED_SIZE, stored.Var(),
+                                    &count, &zero, &produced) != PLUGIN_OK) {
             ok = false;
             break;
         }
@@ -103,9 +107,10 @@ void SplitWizardFlow::lvExtraFilesList_Click() {
         range.extraFilesTag = std::to_string(reduced);
         n = splitter_.FragsNeeded();
         if (count < n)
-            MsgBox("Warning: Due to the space taken up by the generated files, an extra disk will "
-                   "be required",
-                   mb::OKOnly | mb::Exclamation, "Warning");
+            MsgBox(
+                "Warning: Due to the space taken up by the generated files, an extra disk will "
+                "be required",
+                mb::OKOnly | mb::Exclamation, "Warning");
         applied = first;
         splitter_.SetFragmentSizeAtStart(applied);
     }

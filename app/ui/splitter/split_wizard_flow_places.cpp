@@ -76,7 +76,8 @@ void SplitWizardFlow::SingleSplitFile_Click() {
         std::error_code ec;
         const auto bytes = fs::file_size(path, ec);
         if (ec || !fs::is_regular_file(path)) throw KbError(err::FileNotFound, "SingleSplitFile");
-        if (access(path.c_str(), R_OK) != 0) throw KbError(err::PermissionDenied, "SingleSplitFile");
+        if (access(path.c_str(), R_OK) != 0)
+            throw KbError(err::PermissionDenied, "SingleSplitFile");
         single.info = path + "\r\r" + FormatByteSize(static_cast<int64_t>(bytes));
         nav.nextEnabled = !path.empty();
     } catch (const KbError& e) {
@@ -143,7 +144,8 @@ void SplitWizardFlow::drvFragDest_Change() {
             mb::YesNoCancel | mb::Exclamation, "Disk unavailable");
         if (a == Answer::Yes) FormatDestinationDrive(dest.drive);
         if (a != Answer::Cancel) continue;
-        const std::string back = dest.drive != previous ? previous : VolumeOf(GetMyDocumentsFolder());
+        const std::string back =
+            dest.drive != previous ? previous : VolumeOf(GetMyDocumentsFolder());
         if (back == dest.drive) return;  // nowhere else to go
         dest.drive = back;
         drvFragDest_Change();
@@ -154,10 +156,8 @@ void SplitWizardFlow::drvFragDest_Change() {
         dest.Open(SameVolume(dest.folder, dest.drive) ? dest.folder : dest.drive);
     dest.toDisksEnabled = DiskRemovable(dest.drive);
     dest.toDisks = dest.toDisksEnabled;
-    if (dest.toDisks)
-        optSplitToDisks_Click();
-    else
-        optSplitToFolder_Click();
+    if (dest.toDisks) optSplitToDisks_Click();
+    else optSplitToFolder_Click();
     DescribeDestinationDrive();
     nav.nextEnabled = true;
 }
@@ -204,8 +204,9 @@ void SplitWizardFlow::optSplitToDisks_Click() { dest.useFreespaceEnabled = true;
 void SplitWizardFlow::optSplitToFolder_Click() { dest.useFreespaceEnabled = false; }
 
 void SplitWizardFlow::FormatDestinationDrive(const std::string& /*Path*/) {
-    MsgBox("Error: Drive is not formattable. You will probably need to format your disks in a "
-           "separate program.");
+    MsgBox(
+        "Error: Drive is not formattable. You will probably need to format your disks in a "
+        "separate program.");
 }
 
 // ---- Compression and encryption options

@@ -120,18 +120,14 @@ void SplitWizardFlow::SetFirstPieceSize() {
     const double bytes = amount * static_cast<double>(BytesPer(choice->unit));
     if (choice->meaning == FirstPieceMeaning::Absolute)
         splitter_.SetFragmentSizeAtStart(Bytes(bytes));
-    else
-        splitter_.SetFragmentSizeAtStart(splitter_.FragmentSize() - Bytes(bytes));
+    else splitter_.SetFragmentSizeAtStart(splitter_.FragmentSize() - Bytes(bytes));
 }
 
 void SplitWizardFlow::ShowSizeByDisplayRule(int64_t s) {
     SizeUnit unit = SizeUnit::GB;
-    if (s < 4096)
-        unit = SizeUnit::Bytes;
-    else if (s < 4096LL * 1024)
-        unit = SizeUnit::KB;
-    else if (s < 4096LL * 1024 * 1024)
-        unit = SizeUnit::MB;
+    if (s < 4096) unit = SizeUnit::Bytes;
+    else if (s < 4096LL * 1024) unit = SizeUnit::KB;
+    else if (s < 4096LL * 1024 * 1024) unit = SizeUnit::MB;
     size.customUnit = ListIndex(unit);
     size.customSize = std::to_string(s / BytesPer(unit));
 }
@@ -228,8 +224,8 @@ void SplitWizardFlow::cmbPreset_Click() {
 void SplitWizardFlow::cmbCustSizeUnits_Change() {
     if (const std::optional<SizeUnit> unit = UnitAt(size.customUnit)) {
         const double shown = std::round(static_cast<double>(splitter_.FragmentSize()) /
-                                        static_cast<double>(BytesPer(*unit)) *
-                                        10000.0) / 10000.0;
+                                        static_cast<double>(BytesPer(*unit)) * 10000.0) /
+                             10000.0;
         std::string text = NumberText(shown);
         text = text.substr(0, text.find('.'));
         size.customSize = text == "0" ? "1" : text;
@@ -276,9 +272,10 @@ bool SplitWizardFlow::txtFragNamingTemplate_Validate() {
                "Invalid template");
         break;
     case TemplateFault::Slash:
-        MsgBox("You may not include the '/' character in the template: the fragments are all "
-               "written into the destination folder.",
-               mb::OKOnly | mb::Critical, "Invalid template");
+        MsgBox(
+            "You may not include the '/' character in the template: the fragments are all "
+            "written into the destination folder.",
+            mb::OKOnly | mb::Critical, "Invalid template");
         break;
     }
     return false;
@@ -286,8 +283,9 @@ bool SplitWizardFlow::txtFragNamingTemplate_Validate() {
 
 bool SplitWizardFlow::txtSeriesName_Validate(const std::string& text) {
     if (text.find('.') == std::string::npos) return true;
-    MsgBox("You may not include the '.' character. Filename extensions are automatically "
-           "generated based on the fragment name template set on the configuration page.");
+    MsgBox(
+        "You may not include the '.' character. Filename extensions are automatically "
+        "generated based on the fragment name template set on the configuration page.");
     return false;
 }
 

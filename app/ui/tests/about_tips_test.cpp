@@ -25,9 +25,7 @@ protected:
     void Store(std::string value) {
         RegWriteString(platform::HKEY_CURRENT_USER, kKey, "TipPointer", value);
     }
-    std::string Stored() {
-        return RegReadString(platform::HKEY_CURRENT_USER, kKey, "TipPointer");
-    }
+    std::string Stored() { return RegReadString(platform::HKEY_CURRENT_USER, kKey, "TipPointer"); }
     std::string Tip(int i) { return TipOfTheDay::Tip(static_cast<int16_t>(i)); }
     TipOfTheDay tips;
 };
@@ -56,8 +54,8 @@ TEST_F(TipTest, StoredPointersAreReadAsTheirWrappedNumber) {
         const char* stored;
         int shown;
     };
-    const Case cases[] = {{"27", 1}, {"-1", 12}, {"", 0}, {"abc", 0}, {"5 ", 5},
-                          {"99999", 0}, {"2.5", 2}, {"3.5", 4}};
+    const Case cases[] = {{"27", 1}, {"-1", 12},   {"", 0},    {"abc", 0},
+                          {"5 ", 5}, {"99999", 0}, {"2.5", 2}, {"3.5", 4}};
     for (const Case& c : cases) {
         Store(c.stored);
         EXPECT_EQ(tips.NextTip(), Tip(c.shown)) << '"' << c.stored << '"';
@@ -68,8 +66,9 @@ TEST_F(TipTest, ThirteenDistinctTipsWithTheFixedOnesFirst) {
     std::set<std::string> all;
     for (int i = 0; i < TipOfTheDay::kTipCount; ++i) all.insert(Tip(i));
     EXPECT_EQ(all.size(), 13u);
-    EXPECT_EQ(Tip(2), "Often you can press F1 for additional help on the control that is "
-                      "currently selected.");
+    EXPECT_EQ(Tip(2),
+              "Often you can press F1 for additional help on the control that is "
+              "currently selected.");
     EXPECT_NE(Tip(11).find("Check for Updates"), std::string::npos);
 }
 
@@ -93,8 +92,8 @@ TEST_F(AboutTest, ButtonsOpenTheProductAndUpdatePages) {
     about.findChild<QPushButton*>("cmdCheckUpdates")->click();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_TRUE(opened[0].ends_with("/products/kestrelbinder")) << opened[0];
-    EXPECT_TRUE(opened[1].ends_with(
-        "/products/kestrelbinder/updatecheck.asp?Major=4&Minor=0&Revision=0"))
+    EXPECT_TRUE(
+        opened[1].ends_with("/products/kestrelbinder/updatecheck.asp?Major=4&Minor=0&Revision=0"))
         << opened[1];
     EXPECT_EQ(opened[1].substr(0, opened[0].size()), opened[0]);
     EXPECT_EQ(frmAbout::UpdateCheckURL(4, 10, 7).substr(opened[0].size()),

@@ -93,9 +93,9 @@ protected:
         const std::string out = work.File("encrypted.tea");
         PluginTextArg a1(source), a2(out), a3(pass);
         int32_t zero = 0;
-        EXPECT_EQ(host.CallPluginMain(slot, PLUGIN_CMD_ENCRYPT_FILE, a1.Var(), a2.Var(),
-                                           a3.Var(), &zero),
-                  0);
+        EXPECT_EQ(
+            host.CallPluginMain(slot, PLUGIN_CMD_ENCRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero),
+            0);
         return out;
     }
 

@@ -41,7 +41,8 @@ protected:
 // A new folder on a file system other than the work folder's, for a temporary folder that a
 // move out of it must copy from; "" when there is none.
 std::string FolderOnAnotherFileSystem(const std::string& work) {
-    struct stat shm {}, here {};
+    struct stat shm {
+    }, here{};
     std::string other = "/dev/shm/kbtest-XXXXXX";
     if (stat("/dev/shm", &shm) != 0 || stat(work.c_str(), &here) != 0 ||
         shm.st_dev == here.st_dev || mkdtemp(other.data()) == nullptr)
@@ -114,16 +115,34 @@ protected:
 using Ends = EachWayAJoinEnds;
 
 const EndCase kEndCases[] = {
-    {"whole", [](Ends& t, const std::string&) { return t.Own(t.report, "report.doc"); }, {},
-     nullptr, 0, "Finished!", "The file has been joined as \"@/report.doc\"."},
-    {"whole, unpacked", [](Ends& t, const std::string&) { return t.Cab(); }, {}, nullptr, 0,
-     "Finished!", "The files have been unpacked into \"@\"."},
-    {"whole, bare", [](Ends& t, const std::string&) { return t.Bare("bare", 0); }, {}, nullptr, 0,
+    {"whole",
+     [](Ends& t, const std::string&) { return t.Own(t.report, "report.doc"); },
+     {},
+     nullptr,
+     0,
+     "Finished!",
+     "The file has been joined as \"@/report.doc\"."},
+    {"whole, unpacked",
+     [](Ends& t, const std::string&) { return t.Cab(); },
+     {},
+     nullptr,
+     0,
+     "Finished!",
+     "The files have been unpacked into \"@\"."},
+    {"whole, bare",
+     [](Ends& t, const std::string&) { return t.Bare("bare", 0); },
+     {},
+     nullptr,
+     0,
      "Finished!",
      "The file has been joined as \"@/movie.avi\". Bare pieces carry no checksums, so the "
      "result could not be checked against the original."},
-    {"a bare piece cut short", [](Ends& t, const std::string&) { return t.Bare("short", 2); }, {},
-     nullptr, 0, "Not completed",
+    {"a bare piece cut short",
+     [](Ends& t, const std::string&) { return t.Bare("short", 2); },
+     {},
+     nullptr,
+     0,
+     "Not completed",
      "The joined data may be short: piece 2 is shorter than the pieces after it; it may be "
      "damaged or still being copied, so the file \"@/movie.avi\" may not match the "
      "original."},
@@ -136,15 +155,26 @@ const EndCase kEndCases[] = {
          t.work.Write(fs::relative(third, t.work.Path()).string(), bytes);
          return first;
      },
-     {Answer::OK}, nullptr, 0, "Not completed",
+     {Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
      "Piece 3 failed its CRC-32 check, so the file \"@/report.doc\" does not match the "
      "original."},
-    {"stopped and saved", [](Ends& t, const std::string&) { return t.Own(t.report, "report.doc"); },
-     {Answer::Yes}, nullptr, 1, "Stopped",
+    {"stopped and saved",
+     [](Ends& t, const std::string&) { return t.Own(t.report, "report.doc"); },
+     {Answer::Yes},
+     nullptr,
+     1,
+     "Stopped",
      "The progress has been saved as the unfinished task \"job\"."},
     {"stopped without saving",
-     [](Ends& t, const std::string&) { return t.Own(t.report, "report.doc"); }, {Answer::No},
-     nullptr, 1, "Stopped", "The assemble was stopped, and nothing has been kept."},
+     [](Ends& t, const std::string&) { return t.Own(t.report, "report.doc"); },
+     {Answer::No},
+     nullptr,
+     1,
+     "Stopped",
+     "The assemble was stopped, and nothing has been kept."},
     {"a write error",
      [](Ends& t, const std::string& dest) {
          t.fault = std::make_unique<testing::FaultyIo>(testing::FaultyIo::Kind::Write,
@@ -152,7 +182,10 @@ const EndCase kEndCases[] = {
          t.fault->FailWith(EROFS);  // not a want of room, which is asked about
          return t.Own(t.report, "report.doc");
      },
-     {Answer::OK}, nullptr, 0, "Stopped",
+     {Answer::OK},
+     nullptr,
+     0,
+     "Stopped",
      "An error stopped the assemble: Unable to write to @/report.doc.part: Read-only file "
      "system."},
     {"a full disk, stopped without saving",
@@ -161,21 +194,35 @@ const EndCase kEndCases[] = {
                                                        dest + "/report.doc.part", 30000);
          return t.Own(t.report, "report.doc");
      },
-     {Answer::Cancel, Answer::No}, nullptr, 0, "Stopped",
+     {Answer::Cancel, Answer::No},
+     nullptr,
+     0,
+     "Stopped",
      "The assemble was stopped, and nothing has been kept."},
     {"No to replacing a file before the join",
      [](Ends& t, const std::string& dest) {
          t.work.Write(fs::relative(dest, t.work.Path()).string() + "/report.doc", "mine");
          return t.Own(t.report, "report.doc");
      },
-     {Answer::No}, nullptr, 0, "Stopped",
+     {Answer::No},
+     nullptr,
+     0,
+     "Stopped",
      "The assemble did not complete: the message shown before this one says why."},
-    {"a missing piece", [](Ends& t, const std::string&) { return t.Gap("gap"); }, {Answer::Cancel},
-     nullptr, 0, "Stopped",
+    {"a missing piece",
+     [](Ends& t, const std::string&) { return t.Gap("gap"); },
+     {Answer::Cancel},
+     nullptr,
+     0,
+     "Stopped",
      "The assemble did not complete: the message shown before this one says why."},
     {"a missing piece, the pieces before it joined",
-     [](Ends& t, const std::string&) { return t.Gap("gap and OK"); }, {Answer::OK}, nullptr, 0,
-     "Not completed", "Piece 3 is missing, so the file \"@/movie.avi\" holds only pieces 1 to 2."},
+     [](Ends& t, const std::string&) { return t.Gap("gap and OK"); },
+     {Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
+     "Piece 3 is missing, so the file \"@/movie.avi\" holds only pieces 1 to 2."},
     {"a length other than the header's",
      [](Ends& t, const std::string&) {
          const std::string first = t.Own(t.report, "report.doc");
@@ -187,7 +234,10 @@ const EndCase kEndCases[] = {
          t.work.Write(fs::relative(first, t.work.Path()).string(), bytes);
          return first;
      },
-     {Answer::OK}, nullptr, 0, "Not completed",
+     {Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
      "The joined data holds 70000 bytes, but the series' header gives 70001 bytes, so the "
      "file \"@/report.doc\" does not match the original."},
     {"a piece that could not be read in full",
@@ -199,19 +249,32 @@ const EndCase kEndCases[] = {
              testing::FaultyIo::Kind::Read, t.work.File("unread/movie.avi.002"), 100, 200);
          return first;
      },
-     {Answer::OK}, nullptr, 0, "Not completed",
+     {Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
      "Piece 2 could not be read in full, and zeros stand in for what could not be read, so "
      "the file \"@/movie.avi\" does not match the original."},
-    {"no decryptor", [](Ends& t, const std::string&) { return t.Own(t.plain, "plain.bin", 0, 7); },
-     {Answer::OK}, nullptr, 0, "Not completed",
+    {"no decryptor",
+     [](Ends& t, const std::string&) { return t.Own(t.plain, "plain.bin", 0, 7); },
+     {Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
      "No plug-in could decrypt the data: it is kept, still encrypted, as \"@/plain.bin\"."},
     {"passphrase refused",
      [](Ends& t, const std::string&) { return t.Own(t.enc, "plain.bin", 0, 2); },
-     {Answer::Cancel, Answer::OK}, "wrong", 0, "Not completed",
+     {Answer::Cancel, Answer::OK},
+     "wrong",
+     0,
+     "Not completed",
      "The data was not decrypted: it is kept, still encrypted, as \"@/plain.bin.eid2.enc\"."},
     {"unknown compressor",
-     [](Ends& t, const std::string&) { return t.Own(t.plain, "plain.bin", 3); }, {Answer::OK},
-     nullptr, 0, "Not completed",
+     [](Ends& t, const std::string&) { return t.Own(t.plain, "plain.bin", 3); },
+     {Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
      "The data was packed by an unknown compressor: it is kept as the archive "
      "\"@/plain.bin\"."},
     {"No to replacing a file after the join",
@@ -219,7 +282,10 @@ const EndCase kEndCases[] = {
          t.work.Write(fs::relative(dest, t.work.Path()).string() + "/plain.bin", "mine");
          return t.Own(t.plain, "plain.bin", 3);
      },
-     {Answer::OK, Answer::No, Answer::OK}, nullptr, 0, "Not completed",
+     {Answer::OK, Answer::No, Answer::OK},
+     nullptr,
+     0,
+     "Not completed",
      "\"@/plain.bin\" was not replaced: the data is kept as \"@/plain (2).bin\"."},
 };
 
@@ -260,7 +326,8 @@ TEST_F(AssemblerLastPageTest, AnArchiveNotUnpackedInFullIsKeptInTheDestination) 
         const std::string dest = work.File(userHasOne ? "taken" : "free");
         // A file of the same name makes the unpacking leave an entry out.
         work.Write(fs::relative(dest, work.Path()).string() + "/tree/readme.txt", "my notes");
-        if (userHasOne) work.Write(fs::relative(dest, work.Path()).string() + "/backup.cab", "mine");
+        if (userHasOne)
+            work.Write(fs::relative(dest, work.Path()).string() + "/backup.cab", "mine");
         const std::string kept = dest + (userHasOne ? "/backup (2).cab" : "/backup.cab");
         ScriptedPrompter p;
         p.Answer(Answer::OK);
@@ -274,8 +341,9 @@ TEST_F(AssemblerLastPageTest, AnArchiveNotUnpackedInFullIsKeptInTheDestination) 
         EXPECT_EQ(ReadAll(dest + "/backup.cab"), userHasOne ? "mine" : ReadAll(cab));
         EXPECT_TRUE(fs::is_empty(tmp.Path()));
         EXPECT_EQ(Heading(w), "Not completed");
-        EXPECT_EQ(Text(w), "The archive could not be unpacked in full: it is kept as the archive \"" +
-                               kept + "\".");
+        EXPECT_EQ(Text(w),
+                  "The archive could not be unpacked in full: it is kept as the archive \"" + kept +
+                      "\".");
     }
 }
 
@@ -291,8 +359,9 @@ TEST_F(AssemblerLastPageTest, AnArchiveThatCannotLeaveTheTemporaryFolderIsSaidTo
     const std::string first = SplitInto(cab, "backup.cab", "pieces", 1);
     rlimit unlimited{};
     getrlimit(RLIMIT_FSIZE, &unlimited);
-    const auto underLimit = [&unlimited](const std::string& archive, const std::string& to,
-                                         const std::function<void(const std::string&, int)>& progress) {
+    const auto underLimit = [&unlimited](
+                                const std::string& archive, const std::string& to,
+                                const std::function<void(const std::string&, int)>& progress) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = unlimited;
         small.rlim_cur = 1000;
@@ -327,18 +396,23 @@ TEST_F(AssemblerLastPageTest, AnArchiveThatCannotLeaveTheTemporaryFolderIsSaidTo
         const std::string notWritten =
             " (Error writing to file: " + std::string(std::strerror(EFBIG)) + ")";
         const std::string where =
-            apart ? "The data is still in the temporary folder, as " + kept + ". The system may "
-                    "empty that folder, so move the file elsewhere before you end this session."
+            apart ? "The data is still in the temporary folder, as " + kept +
+                        ". The system may "
+                        "empty that folder, so move the file elsewhere before you end this session."
                   : "The data has been kept as " + kept + ".";
-        EXPECT_EQ(p.boxes[0].text,
-                  "The assembled archive could not be unpacked into " + dest + ": These entries "
-                  "of the archive could not be unpacked and were not written:\ntree/sub/data.bin" +
-                      notWritten + "\ntree/sub/deeper/more.bin" + notWritten + " \r\r" + where);
+        EXPECT_EQ(
+            p.boxes[0].text,
+            "The assembled archive could not be unpacked into " + dest +
+                ": These entries "
+                "of the archive could not be unpacked and were not written:\ntree/sub/data.bin" +
+                notWritten + "\ntree/sub/deeper/more.bin" + notWritten + " \r\r" + where);
         const std::string page =
-            "The archive could not be unpacked in full: it is kept as the archive \"" + kept + "\".";
+            "The archive could not be unpacked in full: it is kept as the archive \"" + kept +
+            "\".";
         EXPECT_EQ(LastPageOf(outcome).text,
-                  apart ? page + " It is still in the temporary folder, which the system may "
-                                 "empty, so move it elsewhere before you end this session."
+                  apart ? page +
+                              " It is still in the temporary folder, which the system may "
+                              "empty, so move it elsewhere before you end this session."
                         : page);
         fs::remove(kept);
     }
@@ -351,7 +425,8 @@ TEST_F(AssemblerLastPageTest, AnArchiveThatCannotLeaveTheTemporaryFolderIsSaidTo
 TEST_F(AssemblerLastPageTest, ASingleFileArchiveNotUnpackedIsKeptUnderTheArchivesEnding) {
     const std::string report = work.Write("src/Rapport annuel.txt", std::string(30000, 'r'));
     const std::string cab = work.File("single.cab");
-    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}).entries, platform::CabKind::MsZip);
+    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}).entries,
+                       platform::CabKind::MsZip);
     const std::string first = SplitInto(cab, "Rapport annuel.txt", "pieces", 2);
     ucProgressPanel bar(nullptr);
     PanelView view(bar);
@@ -363,7 +438,8 @@ TEST_F(AssemblerLastPageTest, ASingleFileArchiveNotUnpackedIsKeptUnderTheArchive
         SCOPED_TRACE(taken ? "a file of its name there" : "its name free");
         const std::string dest = work.File(taken ? "taken" : "free");
         fs::create_directories(dest);
-        if (taken) work.Write(fs::relative(dest, work.Path()).string() + "/Rapport annuel.txt", "mine");
+        if (taken)
+            work.Write(fs::relative(dest, work.Path()).string() + "/Rapport annuel.txt", "mine");
         AssemblerFlow flow(view, windows, host, failing);
         ScriptedPrompter p;
         p.Answer(Answer::OK);
@@ -378,8 +454,8 @@ TEST_F(AssemblerLastPageTest, ASingleFileArchiveNotUnpackedIsKeptUnderTheArchive
         }
         EXPECT_EQ(Listing(dest), listing);
         EXPECT_EQ(LastPageOf(outcome).text,
-                  "The archive could not be unpacked in full: it is kept as the archive \"" +
-                      kept + "\".");
+                  "The archive could not be unpacked in full: it is kept as the archive \"" + kept +
+                      "\".");
         EXPECT_TRUE(fs::is_empty(tmp.Path()));
     }
 }
@@ -452,9 +528,12 @@ TEST_F(AssemblerLastPageTest, AFullTemporaryFolderIsNotTakenForAWrongPassphrase)
             EXPECT_EQ(p.boxes[0].title, "Temporary folder full");
             EXPECT_EQ(p.boxes[0].style, mb::RetryCancel | mb::Critical);
             EXPECT_NE(p.boxes[0].text.find("the temporary folder " + tmp.Path() + " has no room"),
-                      std::string::npos) << p.boxes[0].text;
-            EXPECT_EQ(Text(w), "The temporary folder \"" + tmp.Path() + "\" had no room to decrypt "
-                               "the data: it is kept, still encrypted, as \"" + kept + "\".");
+                      std::string::npos)
+                << p.boxes[0].text;
+            EXPECT_EQ(Text(w), "The temporary folder \"" + tmp.Path() +
+                                   "\" had no room to decrypt "
+                                   "the data: it is kept, still encrypted, as \"" +
+                                   kept + "\".");
         } else {
             EXPECT_EQ(p.boxes[0].title, "Decryption passphrase rejected");
             EXPECT_EQ(Text(w), "The data was not decrypted: it is kept, still encrypted, as \"" +
@@ -475,8 +554,10 @@ TEST_F(AssemblerLastPageTest, DataFromAnotherFileSystemReplacesAFileOnlyOnceItHa
         SCOPED_TRACE(partThere ? "a .part left in the destination" : "no .part there");
         testing::ScopedEnv tmpdir("TMPDIR", other);
         const std::string dest = work.File(partThere ? "with_part" : "without_part");
-        const std::string mine = work.Write(fs::relative(dest, work.Path()).string() + "/plain.bin", "mine");
-        if (partThere) work.Write(fs::relative(dest, work.Path()).string() + "/plain.bin.part", "left");
+        const std::string mine =
+            work.Write(fs::relative(dest, work.Path()).string() + "/plain.bin", "mine");
+        if (partThere)
+            work.Write(fs::relative(dest, work.Path()).string() + "/plain.bin.part", "left");
         ScriptedPrompter p;
         p.Answer(Answer::OK).Answer(Answer::Yes);
         if (partThere) p.Answer(Answer::OK);

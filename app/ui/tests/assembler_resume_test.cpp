@@ -25,7 +25,9 @@ protected:
                 w.fProgpan()->findChild<QPushButton*>("cmdCancel")->click();
         });
     }
-    std::string Task(const std::string& name) { return home.File("Unfinished Tasks/" + name + ".uft"); }
+    std::string Task(const std::string& name) {
+        return home.File("Unfinished Tasks/" + name + ".uft");
+    }
 
     std::string source;
     std::string first;
@@ -51,7 +53,8 @@ TEST_F(AssemblerResumeTest, SavedJoinResumesToTheSameBytesAndCanBeSavedAgainUnde
         EXPECT_EQ(p.inputs[0].defaultText, "Unnamed Assemble");
         EXPECT_TRUE(w.fFinished()->isVisibleTo(&w));
         EXPECT_EQ(w.lblFinished()->text(), "Stopped");
-        EXPECT_EQ(w.lblOutcome()->text(), "The progress has been saved as the unfinished task \"job\".");
+        EXPECT_EQ(w.lblOutcome()->text(),
+                  "The progress has been saved as the unfinished task \"job\".");
         ASSERT_TRUE(fs::exists(Task("job")));
     }
     {
@@ -68,7 +71,8 @@ TEST_F(AssemblerResumeTest, SavedJoinResumesToTheSameBytesAndCanBeSavedAgainUnde
         ASSERT_TRUE(fs::exists(Task("job")));
         EXPECT_NE(ReadAll(Task("job")), before) << "the task holds the later state";
         EXPECT_EQ(w.DestPath(), work.File("out"));
-        EXPECT_EQ(w.lblOutcome()->text(), "The progress has been saved as the unfinished task \"job\".");
+        EXPECT_EQ(w.lblOutcome()->text(),
+                  "The progress has been saved as the unfinished task \"job\".");
     }
     ScriptedPrompter p;
     const std::string plugin = LoadEnabledRecorder("rec.so");

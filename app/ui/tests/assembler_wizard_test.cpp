@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AssemblerTest;
-using testing::ReadAll;
 using testing::RandomBytes;
+using testing::ReadAll;
 using testing::ScriptedDialogs;
 using testing::ScriptedPrompter;
 
@@ -76,11 +76,11 @@ TEST_F(AssemblerWizardTest, JoinsAnOwnFormatSetChosenThroughThePieceDialog) {
 TEST_F(AssemblerWizardTest, JoinsBareSeriesAndRestartsOnTheFirstPiece) {
     const std::string data = work.Write("src/backup.tar", RandomBytes(50000, 2));
     fs::create_directories(work.File("split"));
-    ASSERT_EQ(std::system(("cd '" + work.File("split") +
-                           "' && split -b 20000 -d -a 3 --numeric-suffixes=1 '" + data +
-                           "' backup.tar.")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd '" + work.File("split") +
+                     "' && split -b 20000 -d -a 3 --numeric-suffixes=1 '" + data + "' backup.tar.")
+                        .c_str()),
+        0);
     const std::string frgData = ReadAll(data);
     for (int i = 1; i <= 3; ++i)
         work.Write("frg/Movie - " + std::to_string(i) + ".frg",
@@ -124,8 +124,9 @@ TEST_F(AssemblerWizardTest, BareSetsThatCannotBeJoinedDisableNext) {
     EXPECT_EQ(p.boxes[0].title, "Unable to count pieces: only first piece can be found");
 
     w.SetSrcToAssemble(work.Write("notes.abc", "x"));
-    EXPECT_EQ(w.CurrentSetInfo(), "notes.abc\r\nUnrecognized format or raw data\r\nUnable to "
-                                  "determine naming convention - cannot assemble");
+    EXPECT_EQ(w.CurrentSetInfo(),
+              "notes.abc\r\nUnrecognized format or raw data\r\nUnable to "
+              "determine naming convention - cannot assemble");
     EXPECT_FALSE(w.cmdNext()->isEnabled());
 
     // A missing source changes nothing; Reset leaves Next as it was.
@@ -171,12 +172,12 @@ TEST_F(AssemblerWizardTest, ALostHeaderOrAMissingPieceStopsTheJoin) {
         ASSERT_EQ(p.boxes.size(), 1u);
         EXPECT_EQ(p.boxes[0].title, "Missing piece");
         EXPECT_NE(p.boxes[0].text.find(work.File("gap/movie.avi.003") + ", is missing"),
-                  std::string::npos) << p.boxes[0].text;
+                  std::string::npos)
+            << p.boxes[0].text;
         if (answer == Answer::OK)
             EXPECT_EQ(ReadAll(dest + "/movie.avi"),
                       std::string(data.begin(), data.begin() + 40000));
-        else
-            EXPECT_TRUE(fs::is_empty(dest));
+        else EXPECT_TRUE(fs::is_empty(dest));
     }
 }
 
@@ -310,14 +311,15 @@ TEST_F(AssemblerWizardTest, CancelOnThePassphraseWindowKeepsTheDataEncrypted) {
 TEST_F(AssemblerWizardTest, ACompressedSingleFileAsksBeforeReplacingAFileOfItsName) {
     const std::string report = work.Write("src/Rapport annuel.txt", std::string(40000, 'r'));
     const std::string cab = work.File("single.cab");
-    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}).entries, platform::CabKind::MsZip);
+    platform::BuildCab(cab, platform::CollectCabEntries({report}, {}).entries,
+                       platform::CabKind::MsZip);
     const std::string first = SplitInto(cab, "Rapport annuel.txt", "pieces", 2);
     for (Answer answer : {Answer::Yes, Answer::No}) {
         const bool yes = answer == Answer::Yes;
         SCOPED_TRACE(yes ? "Yes" : "No");
         const std::string dest = work.File(yes ? "replaced" : "kept");
-        const std::string mine = work.Write(fs::relative(dest, work.Path()).string() +
-                                                "/Rapport annuel.txt", "my own report");
+        const std::string mine = work.Write(
+            fs::relative(dest, work.Path()).string() + "/Rapport annuel.txt", "my own report");
         ScriptedPrompter p;
         p.Answer(answer);
         if (!yes) p.Answer(Answer::OK);
@@ -331,13 +333,16 @@ TEST_F(AssemblerWizardTest, ACompressedSingleFileAsksBeforeReplacingAFileOfItsNa
             // The file took the user's name: that name too is on the disk before "Finished!".
             const std::vector<std::string> lines = testing::FlushLog::Lines();
             const std::string into = " " + testing::FlushLog::Canonical(mine);
-            const auto renamed = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-                return l.rfind("rename ", 0) == 0 && l.size() > into.size() &&
-                       l.compare(l.size() - into.size(), into.size(), into) == 0;
-            });
+            const auto renamed =
+                std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                    return l.rfind("rename ", 0) == 0 && l.size() > into.size() &&
+                           l.compare(l.size() - into.size(), into.size(), into) == 0;
+                });
             ASSERT_NE(renamed, lines.end()) << testing::FlushLog::Text();
-            EXPECT_NE(std::find(renamed, lines.end(), "folder " + testing::FlushLog::Canonical(dest)),
-                      lines.end()) << testing::FlushLog::Text();
+            EXPECT_NE(
+                std::find(renamed, lines.end(), "folder " + testing::FlushLog::Canonical(dest)),
+                lines.end())
+                << testing::FlushLog::Text();
             EXPECT_EQ(p.boxes.size(), 1u);
             EXPECT_EQ(Listing(dest), std::vector<std::string>{"Rapport annuel.txt"});
             EXPECT_EQ(ReadAll(mine), ReadAll(report));
@@ -392,14 +397,19 @@ TEST_F(AssemblerWizardTest, DataThatCannotBeDecryptedOrUnpackedIsKept) {
         int32_t compression, encryption;
         const char* box;
     } cases[] = {
-        {"no decryptor", 0, 7, "Unable to find appropriate decryption plug-in with ID:7. The file(s) will not be decrypted."},
-        {"unknown compressor", 3, 0, "An unknown compressor has been used on these files. The archive will not be decompressed."},
+        {"no decryptor", 0, 7,
+         "Unable to find appropriate decryption plug-in with ID:7. The file(s) will not be "
+         "decrypted."},
+        {"unknown compressor", 3, 0,
+         "An unknown compressor has been used on these files. The archive will not be "
+         "decompressed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedPrompter p;
         p.Answer(Answer::OK);
-        const std::string first = SplitInto(plain, "plain.bin", c.what, c.compression, c.encryption);
+        const std::string first =
+            SplitInto(plain, "plain.bin", c.what, c.compression, c.encryption);
         ucAssembler w(nullptr, &windows, host);
         const std::string dest = work.File(std::string(c.what) + "_out");
         Join(w, first, dest);
@@ -441,9 +451,10 @@ TEST_F(AssemblerWizardTest, AMovedResultReplacesAFileOfTheSameNameOnlyAfterAYes)
         } else {
             ASSERT_EQ(p.boxes.size(), 3u);
             EXPECT_EQ(p.boxes[2].title, "Assembled data kept");
-            EXPECT_EQ(p.boxes[2].text, "The assembled data was not moved to " + mine +
-                                           ", which already exists. \r\rThe data has been kept as " +
-                                           dest + "/plain (2).bin.");
+            EXPECT_EQ(p.boxes[2].text,
+                      "The assembled data was not moved to " + mine +
+                          ", which already exists. \r\rThe data has been kept as " + dest +
+                          "/plain (2).bin.");
             EXPECT_EQ(ReadAll(mine), "mine");
             EXPECT_EQ(KeptPath(p.boxes[2]), dest + "/plain (2).bin");
             EXPECT_EQ(ReadAll(KeptPath(p.boxes[2])), ReadAll(plain));
@@ -485,8 +496,8 @@ TEST_F(AssemblerWizardTest, DataMovedInFromATemporaryFileGetsTheUsersUsualMode) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string tag = std::to_string(n++);
-        const std::string first = SplitInto(c.source, "plain.bin", "mode" + tag, c.compression,
-                                            c.encryption);
+        const std::string first =
+            SplitInto(c.source, "plain.bin", "mode" + tag, c.compression, c.encryption);
         testing::ScriptedPrompter p;
         for (Answer a : c.answers) p.Answer(a);
         if (c.passphrase != nullptr) windows.TypePassword(c.passphrase);
@@ -503,9 +514,9 @@ TEST_F(AssemblerWizardTest, DataMovedInFromATemporaryFileGetsTheUsersUsualMode) 
 TEST_F(AssemblerWizardTest, DestinationPageMakesFoldersAndGoesToTheDesktopAndDocuments) {
     testing::ScriptedPrompter p;
     testing::ScopedEnv xdg("XDG_CONFIG_HOME", work.File("config"));
-    work.Write("config/user-dirs.dirs",
-               "XDG_DESKTOP_DIR=\"" + work.File("Desk") + "\"\nXDG_DOCUMENTS_DIR=\"" +
-                   work.File("Docs") + "\"\n");
+    work.Write("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + work.File("Desk") +
+                                            "\"\nXDG_DOCUMENTS_DIR=\"" + work.File("Docs") +
+                                            "\"\n");
     std::filesystem::create_directories(work.File("Desk"));
     std::filesystem::create_directories(work.File("Docs"));
     ucAssembler w(nullptr, &windows, host);

@@ -65,8 +65,9 @@ std::string FileName(int n) {
 }
 
 TEST(BoxFitsScreen, AListOfTwoHundredNamesAndALongLineStayOnTheScreen) {
-    std::string list = "These files were not written, since files of the same names are already "
-                       "in the destination folder:";
+    std::string list =
+        "These files were not written, since files of the same names are already "
+        "in the destination folder:";
     for (int n = 1; n <= 200; ++n) list += "\n" + FileName(n);
     std::string deep = "/home/user/archive";
     for (int n = 0; n < 120; ++n) deep += "/folder" + std::to_string(n);
@@ -104,8 +105,9 @@ TEST(BoxFitsScreen, AListOfTwoHundredNamesAndALongLineStayOnTheScreen) {
 TEST(BoxFitsScreen, AnOverlongPathOrWordIsCutInItsMiddleAndWhollyInTheDetails) {
     std::string deep = "/home/user";  // 3,820 characters
     for (int n = 0; n < 140; ++n) deep += "/folder_with_a_long_name_" + std::to_string(n);
-    const std::string stop = ") cannot be found. Put it in the folder and click Retry, or click "
-                             "Cancel to stop.";
+    const std::string stop =
+        ") cannot be found. Put it in the folder and click Retry, or click "
+        "Cancel to stop.";
     const std::string longName = std::string(251, 'x') + ".frg";
     struct Case {
         const char* shot;

@@ -75,8 +75,8 @@ TEST_F(UnattendedCloseTest, ASignalDuringASplitStopsItUnsavedAndEndsTheProgram) 
         int sig;
         bool boxOpen;  // the user has clicked Cancel, and the question is on the screen
     };
-    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false},
-                         Case{SIGTERM, true}}) {
+    for (const Case c :
+         {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.boxOpen ? ", a box open" : ""));
         const std::string data = MakeFile(source.File("data.bin"), 2 << 20);
         QProcess child;
@@ -207,8 +207,9 @@ TEST_F(UnattendedCloseTest, OpenAndLaterBoxesAndWindowsAreAnsweredWithoutAUser) 
     std::unique_ptr<UnattendedClose> closing;
     // The box is open when the close comes: it is answered No.
     QTimer::singleShot(0, [&closing] { closing = std::make_unique<UnattendedClose>(); });
-    EXPECT_EQ(MsgBox("Save your progress?", mb::YesNoCancel | mb::DefaultButton3, "Split cancelled"),
-              Answer::No);
+    EXPECT_EQ(
+        MsgBox("Save your progress?", mb::YesNoCancel | mb::DefaultButton3, "Split cancelled"),
+        Answer::No);
     ASSERT_NE(closing, nullptr);
     // Later ones are never shown; should one keep coming back, Cancel, and then the end.
     QTimer watch;
@@ -229,7 +230,8 @@ TEST_F(UnattendedCloseTest, OpenAndLaterBoxesAndWindowsAreAnsweredWithoutAUser) 
     {
         testing::ScriptedPrompter inner;
         UnattendedPrompter p(inner);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(p.MsgBox("Sure?", mb::YesNo, "Please confirm"), Answer::No);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(p.MsgBox("Sure?", mb::YesNo, "Please confirm"), Answer::No);
         EXPECT_THROW(p.MsgBox("Sure?", mb::YesNo, "Please confirm"), ProgramEnded);
         EXPECT_TRUE(inner.ended);
         EXPECT_TRUE(inner.boxes.empty());

@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 // The row of a folder, found by its path.
 QListWidgetItem* RowOf(const FolderList& list, const std::string& folder) {
     for (int i = 0; i < list.count(); ++i)
-        if (list.item(i)->data(Qt::UserRole).toString().toStdString() == folder) return list.item(i);
+        if (list.item(i)->data(Qt::UserRole).toString().toStdString() == folder)
+            return list.item(i);
     return nullptr;
 }
 
@@ -128,7 +129,8 @@ protected:
         return folders;
     }
     void ClickRow(FolderList& folders, const std::string& folder) {
-        QTest::mouseClick(folders.window()->windowHandle(), Qt::LeftButton, {}, Centre(folders, folder));
+        QTest::mouseClick(folders.window()->windowHandle(), Qt::LeftButton, {},
+                          Centre(folders, folder));
     }
     // Next to the end of the split; true when its one piece is in `folder` and nowhere else the
     // test looks.
@@ -215,7 +217,8 @@ TEST_F(SplitterDestinationTest, TheDrivePanelShowsTheFileSystemOfTheChosenFolder
 TEST_F(SplitterDestinationTest, TheDriveListFollowsAClickOntoAFolderOnAFileSystemOfItsOwn) {
     // /dev/shm is a file system of its own on most systems; the test needs no mount of its own.
     const std::string other = "/dev/shm";
-    if (VolumeOf(other) != other || VolumeOf("/") != "/") GTEST_SKIP() << other << " is no mount here";
+    if (VolumeOf(other) != other || VolumeOf("/") != "/")
+        GTEST_SKIP() << other << " is no mount here";
     disks.mounted[other] = {5 << 20, 8 << 20};
     FolderList* folders = ToDestinationStage();
     ASSERT_NE(folders, nullptr);
@@ -253,7 +256,8 @@ protected:
     }
     bool JoinedIn(const std::string& folder) {
         w.cmdNext()->click();
-        return testing::ReadAll(folder + "/notes.txt") == testing::ReadAll(source) && !fs::exists(work.File("out/notes.txt"));
+        return testing::ReadAll(folder + "/notes.txt") == testing::ReadAll(source) &&
+               !fs::exists(work.File("out/notes.txt"));
     }
     testing::ScriptedPrompter p;
     ucAssembler w{nullptr, &windows, host};
@@ -278,7 +282,8 @@ TEST_F(AssemblerDestinationTest, TheNewFolderIsChosenNotEnteredAndTheJoinGoesThe
 
 TEST_F(AssemblerDestinationTest, TheDriveListFollowsAClickOntoAFolderOnAFileSystemOfItsOwn) {
     const std::string other = "/dev/shm";
-    if (VolumeOf(other) != other || VolumeOf("/") != "/") GTEST_SKIP() << other << " is no mount here";
+    if (VolumeOf(other) != other || VolumeOf("/") != "/")
+        GTEST_SKIP() << other << " is no mount here";
     w.SetDestPath("/dev");
     auto* drives = w.findChild<DriveList*>("drvAssDest");
     ASSERT_NE(drives, nullptr);

@@ -72,12 +72,15 @@ protected:
         QListWidget* list = Page().lvStartupTasks_;
         const auto found = list->findItems(text, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found[0]).center());
         ASSERT_EQ(list->currentItem(), found[0]);
         ASSERT_TRUE(Page().cmdWelcomeOK_->isEnabled());
         QTest::mouseClick(Page().cmdWelcomeOK_, Qt::LeftButton);
     }
-    std::string Task(const std::string& name) { return home.File("Unfinished Tasks/" + name + ".uft"); }
+    std::string Task(const std::string& name) {
+        return home.File("Unfinished Tasks/" + name + ".uft");
+    }
     // Every file of a folder with its bytes.
     std::map<std::string, std::string> BytesIn(const std::string& folder) {
         std::map<std::string, std::string> all;

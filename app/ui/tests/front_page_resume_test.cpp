@@ -97,7 +97,8 @@ TEST_F(FrontPageTest, ResumedJoinStoppedWithoutSavingGoesBackToItsTask) {
             if (stop == Stop::CancelThenNo) {
                 ucAssembler& w = *window->fAssPanel();
                 p.OnDoEvents([&p, &w] {
-                    if (p.doEventsCount == 1) w.fProgpan()->findChild<QPushButton*>("cmdCancel")->click();
+                    if (p.doEventsCount == 1)
+                        w.fProgpan()->findChild<QPushButton*>("cmdCancel")->click();
                 });
                 p.Answer(Answer::No);
                 titles = {"Assemble cancelled"};
@@ -155,7 +156,8 @@ TEST_F(FrontPageTest, ResumedSplitSavedAgainLeavesOneTask) {
         {
             ScriptedPrompter p;
             p.OnDoEvents([this, &p] {
-                if (p.doEventsCount == 4) window->fSptProgPan()->findChild<QPushButton*>("cmdCancel")->click();
+                if (p.doEventsCount == 4)
+                    window->fSptProgPan()->findChild<QPushButton*>("cmdCancel")->click();
             });
             p.Answer(Answer::Yes).Type(name);
             ChooseAndOK("split job");

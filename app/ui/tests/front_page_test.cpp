@@ -31,9 +31,9 @@ TEST_F(FrontPageTest, ListsTasksOfBothKindsBelowTheProgramFolderAndTheUsersFolde
     EXPECT_TRUE(Rows().empty());
     EXPECT_FALSE(Page().cmdWelcomeOK_->isEnabled());
     ShowList(0);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Assemble files|Assemble",
-                                                "Configure Kestrelbinder|Configure",
-                                                "Split files|Split"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"Assemble files|Assemble",
+                                        "Configure Kestrelbinder|Configure", "Split files|Split"}));
     EXPECT_TRUE(Page().cmdWelcomeOK_->isEnabled());
 
     const std::string split("\x01\x00rest", 6), join("\x02\x00rest", 6);
@@ -90,9 +90,9 @@ TEST_F(FrontPageTest, NewTasksAskBeforeAbandoningAWizardInUse) {
     EXPECT_FALSE(window->fAssPanel()->WizardUsed());
 
     // Untouched wizards are opened without a question.
-    for (const auto& [row, tab] : {std::pair{"Split files", "Splitter"},
-                                   std::pair{"Assemble files", "Assembler"},
-                                   std::pair{"Configure Kestrelbinder", "Options"}}) {
+    for (const auto& [row, tab] :
+         {std::pair{"Split files", "Splitter"}, std::pair{"Assemble files", "Assembler"},
+          std::pair{"Configure Kestrelbinder", "Options"}}) {
         window->SplitterWizard().cmdSplitWizReset_Click();
         window->SelectTab("Frontpage");
         ScriptedPrompter p;
@@ -197,8 +197,9 @@ TEST_F(FrontPageTest, ResumedSplitThatSaysItCannotResumeAsksWhetherToRemoveTheTa
             p.Answer(answer);
             EXPECT_TRUE(flow.cmdWelcomeOK_Click(FrontPageFlow::UnfinishedTaskRows().at(0)));
             ASSERT_EQ(p.boxes.size(), 1u);
-            EXPECT_EQ(p.boxes[0].text, "The unfinished task no longer matches its files: a piece is "
-                                       "missing. Remove it from the list of unfinished tasks?");
+            EXPECT_EQ(p.boxes[0].text,
+                      "The unfinished task no longer matches its files: a piece is "
+                      "missing. Remove it from the list of unfinished tasks?");
             EXPECT_EQ(p.boxes[0].style, mb::YesNo | mb::Critical | mb::DefaultButton2);
             EXPECT_EQ(fs::exists(Task("split job")), answer == Answer::No);
             if (answer == Answer::No) {
@@ -270,7 +271,8 @@ TEST_F(FrontPageTest, AssembleTaskThatCannotBeResumedAsksWhetherToRemoveIt) {
     ASSERT_TRUE(fs::exists(Task("gone")));
     const std::string output = work.File("out/report.doc.part");
     fs::rename(output, work.File("out/kept.part"));
-    home.Write("Unfinished Tasks/code 10.uft", std::string("\x02\x00\x08\x00/p/x.001\x0a\x00\x00\x00", 16));
+    home.Write("Unfinished Tasks/code 10.uft",
+               std::string("\x02\x00\x08\x00/p/x.001\x0a\x00\x00\x00", 16));
     const std::vector<std::string> before = Listing(work.Path());
     struct Case {
         const char* task;
@@ -310,7 +312,10 @@ TEST_F(FrontPageTest, ResumedJoinSavedUnderItsOwnNameLeavesAnotherTaskOfThatName
     StopJoinAndSaveTask(first, "job", work.File("out"));
     fs::create_directories(home.File("deep"));
     fs::rename(Task("job"), home.File("deep/job.uft"));
-    const std::string other("\x02\x00" "another task", 14);
+    const std::string other(
+        "\x02\x00"
+        "another task",
+        14);
     home.Write("Unfinished Tasks/JOB.uft", other);
     Open();
     ShowList(1);

@@ -61,8 +61,8 @@ TEST_F(HandleArgumentsTest, OneFileOpensTheSingleFileStageWithItSelected) {
     for (const char* name : {"Report.DOC", "my report.doc"}) {
         SCOPED_TRACE(name);
         const std::string path = work.Write(name, RandomBytes(5000));
-        for (const std::vector<std::string>& args : {std::vector<std::string>{path},
-                                                     std::vector<std::string>{path, "-split"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{path}, std::vector<std::string>{path, "-split"}}) {
             ScriptedPrompter p;
             Run(args);
             EXPECT_EQ(window->SelectedTabKey(), "Splitter");
@@ -126,8 +126,7 @@ TEST_F(HandleArgumentsTest, EachArgumentIsOneItemWhateverItHolds) {
         std::vector<std::string> rows;  // the multi-file list; one row: the single-file stage
     };
     const Case cases[] = {
-        {{quoted, accents, folder, "-split"},
-         {"say \"hi\" now.txt", "Fête « été » ñ.txt", folder}},
+        {{quoted, accents, folder, "-split"}, {"say \"hi\" now.txt", "Fête « été » ñ.txt", folder}},
         {{"--", "-notes.txt", "say \"hi\" now.txt", "\"Fotos\" 2026"},
          {"-notes.txt", "say \"hi\" now.txt", folder}},
         {{"-debuglog", "--", "-notes.txt", "-split", folder}, {"-notes.txt", "-split", folder}},
@@ -186,10 +185,11 @@ TEST_F(HandleArgumentsTest, ReturnRightAfterTheStartGoesOnWithTheGivenItems) {
 }
 
 TEST_F(HandleArgumentsTest, APieceOpensTheAssemblerWithItsSetLoaded) {
-    const std::string first = SplitInto(work.Write("movie.bin", RandomBytes(50000, 3)), "movie.bin", "set");
+    const std::string first =
+        SplitInto(work.Write("movie.bin", RandomBytes(50000, 3)), "movie.bin", "set");
     ASSERT_TRUE(first.ends_with(".001")) << first;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{first},
-                                                 std::vector<std::string>{first, "-assemble"}})
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{first}, std::vector<std::string>{first, "-assemble"}})
         ExpectSetLoaded(args);
 }
 
@@ -222,10 +222,11 @@ TEST_F(HandleArgumentsTest, APieceNumberedFromZeroOpensTheAssembler) {
     const std::string folder = work.File("my pieces");
     fs::create_directories(folder);
     work.Write("my pieces/my big.bin", RandomBytes(50000, 5));
-    ASSERT_EQ(std::system(("cd '" + folder +
-                           "' && split -b 20000 -d -a 3 'my big.bin' 'my big.bin.' && rm 'my big.bin'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd '" + folder +
+                     "' && split -b 20000 -d -a 3 'my big.bin' 'my big.bin.' && rm 'my big.bin'")
+                        .c_str()),
+        0);
     const std::string first = folder + "/my big.bin.000";
     ASSERT_TRUE(fs::exists(first));
     ExpectSetLoaded({first});

@@ -102,8 +102,8 @@ TEST_F(HelpTest, TheHelpWindowClosesWithTheMainWindowAndTheProgramEnds) {
 
 TEST(HelpPages, EveryTopicTheProgramOpensIsShipped) {
     const std::string folder = std::string(KB_UI_BINARY_DIR) + "/bin/Help/";
-    for (int topic : {1, 13, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1013, 1020, 1021, 1022,
-                      1023, 1026, 1027})
+    for (int topic : {1, 13, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1013, 1020, 1021, 1022, 1023,
+                      1026, 1027})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + std::to_string(topic) + ".html"))
             << topic;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "index.html"));
@@ -151,8 +151,10 @@ TEST_F(HelpTest, TheSplitterTopicNamesEachChoiceAtTheStageThatOffersIt) {
         {3, "fSplitStageCmpEnc", "Piece format", "piece format"},
         {3, "fSplitStageCmpEnc", "Enable compression", "compression"},
         {3, "fSplitStageCmpEnc", "Password-protect", "password"},
-        {4, "fSplitStageSelDest", "Save fragments across several different disks in the selected "
-                                  "drive", "removable disk"},
+        {4, "fSplitStageSelDest",
+         "Save fragments across several different disks in the selected "
+         "drive",
+         "removable disk"},
         {5, "fSplitStageFragSize", "Piece size", "size of the pieces"},
         {5, "fSplitStageFragSize", "Piece names", "named"},
         {6, "fSplitStageFragRange", "Generate range:", "range"},
@@ -162,7 +164,8 @@ TEST_F(HelpTest, TheSplitterTopicNamesEachChoiceAtTheStageThatOffersIt) {
         auto* frame = window.findChild<QWidget*>(c.frame);
         ASSERT_NE(frame, nullptr);
         bool offered = false;
-        for (auto* group : frame->findChildren<QGroupBox*>()) offered |= group->title() == c.caption;
+        for (auto* group : frame->findChildren<QGroupBox*>())
+            offered |= group->title() == c.caption;
         for (auto* button : frame->findChildren<QAbstractButton*>())
             offered |= button->text().remove(QChar(u'&')) == c.caption;
         EXPECT_TRUE(offered);

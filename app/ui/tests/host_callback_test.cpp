@@ -170,9 +170,12 @@ TEST_F(HostCallbackTest, FindsControlWindowsByNameAndIndex) {
         QWidget* found;
     };
     const Case cases[] = {
-        {"TXTFRAGNAMINGTEMPLATE", 0, box}, {"txtfragnamingtemplate", 9, box},
-        {"optFileFormatting", 2, option[2]}, {"optfileformatting", 0, option[0]},
-        {"optFileFormatting", 3, nullptr}, {"cmdNoSuchButton", 0, nullptr},
+        {"TXTFRAGNAMINGTEMPLATE", 0, box},
+        {"txtfragnamingtemplate", 9, box},
+        {"optFileFormatting", 2, option[2]},
+        {"optfileformatting", 0, option[0]},
+        {"optFileFormatting", 3, nullptr},
+        {"cmdNoSuchButton", 0, nullptr},
         {"lblVersion", 0, nullptr},  // a label has no window of its own
         {"", 0, nullptr},            // Qt's own unnamed parts are no controls
     };

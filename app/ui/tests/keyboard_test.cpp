@@ -62,15 +62,12 @@ Keys VisibleKeys(QWidget& window) {
         const QString key = AccessKey(caption);
         const std::string name =
             owner->objectName().toStdString() + " \"" + caption.toStdString() + "\"";
-        if (!key.isEmpty())
-            keys.owners[key].push_back(name);
-        else if (needed)
-            keys.faults.push_back("no access key: " + name);
+        if (!key.isEmpty()) keys.owners[key].push_back(name);
+        else if (needed) keys.faults.push_back("no access key: " + name);
     };
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        const bool shown =
-            w->isVisible() || (w->isHidden() && w->parentWidget()->isVisible() &&
-                               qobject_cast<QAbstractButton*>(w) != nullptr);
+        const bool shown = w->isVisible() || (w->isHidden() && w->parentWidget()->isVisible() &&
+                                              qobject_cast<QAbstractButton*>(w) != nullptr);
         if (!shown || w->window() != &window) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (!b->text().isEmpty()) add(b->text(), b, true);
@@ -250,7 +247,6 @@ TEST_F(KeyboardTest, AltAndALetterChoosesAnOptionAndPressesAWizardButton) {
     EXPECT_EQ(QApplication::focusWidget(), Child("SingleSplitDrive"));
 }
 
-
 TEST_F(KeyboardTest, EveryVisibleStageHasOneAccessKeyPerOptionAndButtonNoTwoAlike) {
     WalkEveryStage([this](const std::string& stage) { ExpectUniqueKeys(stage); });
 }
@@ -273,9 +269,12 @@ TEST_F(KeyboardTest, EveryVisibleListAndDropDownListIsNamedByALabel) {
             ASSERT_NE(iface, nullptr);
             if (list) {
                 EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << name;
-                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [w](QLabel* l) {
-                    return l->buddy() == w && l->isVisible() && !l->text().isEmpty();
-                })) << name << " has no label";
+                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                        [w](QLabel* l) {
+                                            return l->buddy() == w && l->isVisible() &&
+                                                   !l->text().isEmpty();
+                                        }))
+                    << name << " has no label";
                 continue;
             }
             QString spoken;
@@ -320,7 +319,6 @@ TEST_F(AssemblerKeyboardTest, ReturnGoesOnAndJoinsWhereTheFocusDoesNotUseIt) {
     EXPECT_EQ(ReadAll(work.File("out/inner/report.doc")), ReadAll(source));
     EXPECT_TRUE(p.boxes.empty());
 }
-
 
 // The text box that had the focus is gone with the first page: Return again joins, where the
 // focus was left, rather than opening the help.

@@ -77,10 +77,10 @@ TEST_F(MainWindowTest, CreationFillsTheWindow) {
     EXPECT_TRUE(Child<QLabel>(w, "lblCompressionInfo")->text().contains("\nIt does not work"));
     EXPECT_FALSE(Child<QWidget>(w, "fSplitStageIntro")->isHidden());
     EXPECT_TRUE(Child<QWidget>(w, "fSptProgPan")->isHidden());
-    for (const char* name : {"fSplitStageSelectSourceSingle", "fSplitStageSelectSourceMulti",
-                             "fSplitStageCmpEnc", "fSplitStageSelDest", "fSplitStageFragSize",
-                             "fSplitStageFragRange", "fOptGen", "fPluginMan", "PluginList",
-                             "lvStartupTasks", "WelcomeTabs", "OptTabs"})
+    for (const char* name :
+         {"fSplitStageSelectSourceSingle", "fSplitStageSelectSourceMulti", "fSplitStageCmpEnc",
+          "fSplitStageSelDest", "fSplitStageFragSize", "fSplitStageFragRange", "fOptGen",
+          "fPluginMan", "PluginList", "lvStartupTasks", "WelcomeTabs", "OptTabs"})
         Child<QWidget>(w, name);
 }
 
@@ -136,8 +136,8 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileASplitIsBusy) {
         int mode;
         bool asks;
     };
-    const Case cases[] = {{true, 0, true}, {true, 2, true}, {true, 1, false},
-                          {false, 0, false}, {false, 2, false}};
+    const Case cases[] = {
+        {true, 0, true}, {true, 2, true}, {true, 1, false}, {false, 0, false}, {false, 2, false}};
     frmMain w(&host);
     for (const Case& c : cases) {
         ScriptedPrompter prompter;
@@ -152,7 +152,8 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileASplitIsBusy) {
             EXPECT_EQ(prompter.boxes[0].style, mb::OKCancel | mb::Exclamation | mb::DefaultButton2);
             EXPECT_TRUE(prompter.boxes[0].text.starts_with(
                 "Kestrelbinder is currently performing a task."));
-            EXPECT_TRUE(prompter.boxes[0].text.ends_with("Are you sure you want to try and exit now?"));
+            EXPECT_TRUE(
+                prompter.boxes[0].text.ends_with("Are you sure you want to try and exit now?"));
         }
     }
     ScriptedPrompter prompter;
@@ -183,10 +184,14 @@ TEST_F(MainWindowTest, ClosingWhileBusySaysHowToEndTheProcessOnLinux) {
               "Kestrelbinder is currently performing a task. If you close the program now "
               "unexpected problems may occur. If Kestrelbinder is gathering or compressing, you "
               "must end its process after exiting the main program as that task is normally "
-              "uninterruptable: kill Kestrelbinder (process id " + pid + ") from the system "
-              "monitor, or enter \"kill -KILL " + pid + "\" in a terminal, as a plain request "
-              "to end waits for that task. If a cancel button is visible near the progress bar "
-              "you should use that first. Are you sure you want to try and exit now?");
+              "uninterruptable: kill Kestrelbinder (process id " +
+                  pid +
+                  ") from the system "
+                  "monitor, or enter \"kill -KILL " +
+                  pid +
+                  "\" in a terminal, as a plain request "
+                  "to end waits for that task. If a cancel button is visible near the progress bar "
+                  "you should use that first. Are you sure you want to try and exit now?");
     w.CloseUnattended();
     QTest::qWait(50);
     EXPECT_TRUE(w.isVisible()) << "a request to end waits while the task runs";
@@ -204,7 +209,8 @@ TEST_F(MainWindowTest, UnloadTellsTickedPluginsRestoresTheWindowAndLogs) {
         frmMain w(&host);
         w.show();
         int32_t r = 0, s = 0;
-        ASSERT_EQ(host.PluginHostCallbackAddress()(PLUGIN_CB_SUBCLASS_MAIN_WINDOW, nullptr, nullptr, &r, &s),
+        ASSERT_EQ(host.PluginHostCallbackAddress()(PLUGIN_CB_SUBCLASS_MAIN_WINDOW, nullptr, nullptr,
+                                                   &r, &s),
                   PLUGIN_OK);
         Record(ticked)->windowResult = 1;
         Record(unticked)->windowResult = 1;
@@ -217,13 +223,14 @@ TEST_F(MainWindowTest, UnloadTellsTickedPluginsRestoresTheWindowAndLogs) {
     EXPECT_EQ(Record(ticked), nullptr);
     EXPECT_EQ(Record(unticked), nullptr);
     const std::vector<std::string> expected = {
-        "Form_Initialize entered", "Form_Load entered",       "Form_Load finished",
-        "Form_Initialize finsished", "Form_Unload started",
-        "Disabling subclassing",      "Removing all temporary files", "Form_Unload finished", "Form_Terminate started",
-        "ShutdownAllPlugins() called", "Form_Terminate finished"};
+        "Form_Initialize entered",      "Form_Load entered",      "Form_Load finished",
+        "Form_Initialize finsished",    "Form_Unload started",    "Disabling subclassing",
+        "Removing all temporary files", "Form_Unload finished",   "Form_Terminate started",
+        "ShutdownAllPlugins() called",  "Form_Terminate finished"};
     std::vector<std::string> seen;
     for (const std::string& line : LogLines())
-        if (std::find(expected.begin(), expected.end(), line) != expected.end()) seen.push_back(line);
+        if (std::find(expected.begin(), expected.end(), line) != expected.end())
+            seen.push_back(line);
     EXPECT_EQ(seen, expected);
 }
 

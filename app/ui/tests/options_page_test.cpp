@@ -121,7 +121,8 @@ TEST_F(OptionsPageTest, BrowseClearSaveRestartResetAndRevert) {
         QTest::mouseClick(f.cmdOptGenDirDestSet_, Qt::LeftButton);
         EXPECT_EQ(f.txtOptGenDirSource_->text().toStdString(), folders.Path());
         EXPECT_EQ(f.txtOptGenDirDest_->text(), "/");  // the root keeps its "/"
-        EXPECT_EQ(dialogs.folderRequests[1].title, "Select the folder to make the default destination...");
+        EXPECT_EQ(dialogs.folderRequests[1].title,
+                  "Select the folder to make the default destination...");
         QTest::mouseClick(f.cmdOptGenOK_, Qt::LeftButton);
         EXPECT_EQ(Buttons(f), "x--");
         // A cancelled Browse changes nothing but still enables the buttons.
@@ -175,13 +176,15 @@ TEST_F(OptionsPageTest, EachPluginTypeShowsItsOwnPicture) {
     for (int32_t type : types) {
         keys.push_back(PluginTypeIconKey(type));
         host.PluginList.Add(static_cast<int>(keys.size()),
-                       PluginRow{"Plug-in", keys.back(), "/opt/lib" + keys.back() + ".so",
-                                 PluginTypeText(type), "Yes", "CompatExcellent", 0, true});
+                            PluginRow{"Plug-in", keys.back(), "/opt/lib" + keys.back() + ".so",
+                                      PluginTypeText(type), "Yes", "CompatExcellent", 0, true});
     }
     Open();
     QTreeWidget* list = window->Options().fPluginMan_->PluginList_;
     ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(keys.size()));
-    auto image = [list](int row) { return list->topLevelItem(row)->icon(0).pixmap(16, 16).toImage(); };
+    auto image = [list](int row) {
+        return list->topLevelItem(row)->icon(0).pixmap(16, 16).toImage();
+    };
     const QImage plain = icons::Icon(icons::Kind::Plugin).pixmap(16, 16).toImage();
     for (size_t i = 0; i < keys.size(); ++i) {
         EXPECT_FALSE(image(static_cast<int>(i)).isNull()) << keys[i];
@@ -215,7 +218,8 @@ protected:
     QTreeWidgetItem* Item(int row) { return page->PluginList_->topLevelItem(row - 1); }
     void Highlight(int row) {
         QTreeWidget* list = page->PluginList_;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(Item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(Item(row)).center());
         ASSERT_EQ(page->SelectedRow(), row);
     }
     int Sent(int plugin, int cmd) const {
@@ -288,7 +292,9 @@ TEST_F(PluginManagerPageTest, AddTickUntickConfigureAndRemoveThroughTheWidgets) 
 
     // Unticking the plug-in that receives the window's messages gives them back first.
     int32_t r = 0, s = 0;
-    ASSERT_EQ(host.PluginHostCallbackAddress()(PLUGIN_CB_SUBCLASS_MAIN_WINDOW, nullptr, nullptr, &r, &s), PLUGIN_OK);
+    ASSERT_EQ(
+        host.PluginHostCallbackAddress()(PLUGIN_CB_SUBCLASS_MAIN_WINDOW, nullptr, nullptr, &r, &s),
+        PLUGIN_OK);
     ASSERT_NE(host.OldWindowProc, 0);
     Item(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(host.OldWindowProc, 0);

@@ -18,7 +18,8 @@ inline void ClickCancelOnPasswordWindow(std::shared_ptr<bool> clicked, int tries
     QWidget* w = QApplication::activeModalWidget();
     if (w == nullptr || w->objectName() != "frmPWconf") {
         if (tries > 0)
-            QTimer::singleShot(10, [clicked, tries] { ClickCancelOnPasswordWindow(clicked, tries - 1); });
+            QTimer::singleShot(
+                10, [clicked, tries] { ClickCancelOnPasswordWindow(clicked, tries - 1); });
         return;
     }
     auto* cancel = w->findChild<QPushButton*>("Command2");

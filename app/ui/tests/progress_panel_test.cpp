@@ -27,8 +27,7 @@ TEST(ProgressPanelFormatDuration, Examples) {
         {2 * 86400000 + 1000, "2 days, 1 second."},
         {1999, "1 second."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ucProgressPanel::FormatDuration(c.ms), c.text) << c.ms;
+    for (const auto& c : cases) EXPECT_EQ(ucProgressPanel::FormatDuration(c.ms), c.text) << c.ms;
 }
 
 class ProgressPanelTest : public ::testing::Test {
@@ -159,8 +158,10 @@ TEST_F(ProgressPanelTest, SmoothedEstimateCountsDownInSteps) {
 
 TEST_F(ProgressPanelTest, SmallAndFinalEstimatesReadLessThanTenSeconds) {
     panel->StartTimings();
-    EXPECT_EQ(At(20000, 90), "Elapsed time: 20 seconds.\n\nEstimated time left: Less than 10 seconds");
-    EXPECT_EQ(At(30000, 100), "Elapsed time: 30 seconds.\n\nEstimated time left: Less than 10 seconds");
+    EXPECT_EQ(At(20000, 90),
+              "Elapsed time: 20 seconds.\n\nEstimated time left: Less than 10 seconds");
+    EXPECT_EQ(At(30000, 100),
+              "Elapsed time: 30 seconds.\n\nEstimated time left: Less than 10 seconds");
 }
 
 TEST_F(ProgressPanelTest, OnlyTheDrivingBarUpdatesTheText) {
@@ -173,7 +174,8 @@ TEST_F(ProgressPanelTest, OnlyTheDrivingBarUpdatesTheText) {
     panel->SetProgbarTimings(2);
     now = start + 9000;
     panel->SetPB2Percent(60);
-    EXPECT_EQ(At(9000, 60), "Elapsed time: 6 seconds.\n\nEstimated time left: Less than 10 seconds");
+    EXPECT_EQ(At(9000, 60),
+              "Elapsed time: 6 seconds.\n\nEstimated time left: Less than 10 seconds");
 }
 
 TEST_F(ProgressPanelTest, StopKeepsTextAndStartClearsIt) {

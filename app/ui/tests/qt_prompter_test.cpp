@@ -25,13 +25,19 @@ TEST(QtPrompter, ButtonsIconAndDefaultComeFromTheStyle) {
     using B = QMessageBox;
     const BoxCase cases[] = {
         {mb::OKOnly, {B::Ok}, B::NoIcon, B::Ok},
-        {mb::OKCancel | mb::Exclamation | mb::DefaultButton2, {B::Ok, B::Cancel}, B::Warning,
+        {mb::OKCancel | mb::Exclamation | mb::DefaultButton2,
+         {B::Ok, B::Cancel},
+         B::Warning,
          B::Cancel},
         {mb::RetryCancel | mb::Critical, {B::Retry, B::Cancel}, B::Critical, B::Retry},
-        {mb::YesNoCancel | mb::Question | mb::DefaultButton3, {B::Yes, B::No, B::Cancel},
-         B::Question, B::Cancel},
+        {mb::YesNoCancel | mb::Question | mb::DefaultButton3,
+         {B::Yes, B::No, B::Cancel},
+         B::Question,
+         B::Cancel},
         {mb::YesNo | mb::Information, {B::Yes, B::No}, B::Information, B::Yes},
-        {mb::AbortRetryIgnore | mb::DefaultButton2, {B::Abort, B::Retry, B::Ignore}, B::NoIcon,
+        {mb::AbortRetryIgnore | mb::DefaultButton2,
+         {B::Abort, B::Retry, B::Ignore},
+         B::NoIcon,
          B::Retry},
     };
     for (const auto& c : cases) {

@@ -64,7 +64,8 @@ TEST_F(RenderAssemblerTest, AssemblerPagesAndSmallWindows) {
     SaveAndCheck(main, "assembler-4-finished");
     // Bare pieces under a long name, which nothing can check.
     const std::string bare = "bare pieces/Holiday photos of the whole family, summer 2024.tar";
-    for (int i = 1; i <= 3; ++i) work.Write(bare + ".00" + std::to_string(i), std::string(20000, 'b'));
+    for (int i = 1; i <= 3; ++i)
+        work.Write(bare + ".00" + std::to_string(i), std::string(20000, 'b'));
     joinInto("whole bare", work.File(bare + ".001"));
     SaveAndCheck(main, "assembler-4-finished-bare");
     const std::string second = first.substr(0, first.size() - 1) + "2";

@@ -47,7 +47,8 @@ int TextWidth(const QFontMetrics& fm, QString text) {
     text.remove('&');
     text.replace(QChar(0x1), "&");
     int widest = 0;
-    for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
     return widest;
 }
 
@@ -114,7 +115,8 @@ QRect SeenRect(const QWidget* w, const QWidget* window) {
 void CollectControls(QWidget* w, const QWidget* window, std::vector<QWidget*>& out) {
     for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!c->isVisible() || c->isWindow() || SeenRect(c, window).isEmpty()) continue;
-        if (IsWholeControl(c) || qobject_cast<QGroupBox*>(c) || !HasVisibleChild(c)) out.push_back(c);
+        if (IsWholeControl(c) || qobject_cast<QGroupBox*>(c) || !HasVisibleChild(c))
+            out.push_back(c);
         if (!IsWholeControl(c)) CollectControls(c, window, out);
     }
 }
@@ -146,7 +148,8 @@ std::vector<std::string> LayoutFaults(QWidget& window) {
         const std::string cut = Cut(c);
         if (!cut.empty()) faults.push_back("cut: " + Describe(c) + " " + cut);
         const QRect whole(c->mapTo(&window, QPoint(0, 0)), c->size());
-        if (!cut.empty() || !(qobject_cast<const QLabel*>(c) || qobject_cast<const QAbstractButton*>(c)))
+        if (!cut.empty() ||
+            !(qobject_cast<const QLabel*>(c) || qobject_cast<const QAbstractButton*>(c)))
             continue;
         if (SeenRect(c, &window) != whole)
             faults.push_back("cut: " + Describe(c) + " lies partly outside its window or parent (" +

@@ -60,7 +60,8 @@ TEST(RenderCheck, FindsCutTextsAndOverlapsButNotAControlInItsGroup) {
         w->setObjectName(name);
         w->setGeometry(r);
     };
-    place(new QLabel("A caption far too long for its room", &window), "narrowLabel", {10, 10, 60, 20});
+    place(new QLabel("A caption far too long for its room", &window), "narrowLabel",
+          {10, 10, 60, 20});
     place(new QPushButton("Next >>", &window), "narrowButton", {10, 40, 30, 25});
     place(new QCheckBox("Enable compression", &window), "narrowCheck", {10, 70, 60, 20});
     auto* wrapped = new QLabel("Several words that need more than one line here", &window);
@@ -97,9 +98,13 @@ TEST(RenderCheck, FindsAWindowLargerThanItsScreenOrPartlyOffIt) {
         const char* fault;  // nullptr: none
     } cases[] = {
         {"fits", {room.x() + 10, room.y() + 10, 300, 200}, nullptr},
-        {"too tall", {room.x(), room.y(), 300, room.height() + 50}, "larger than its screen: window"},
+        {"too tall",
+         {room.x(), room.y(), 300, room.height() + 50},
+         "larger than its screen: window"},
         {"too wide", {room.x(), room.y(), room.width() + 1, 200}, "larger than its screen: window"},
-        {"below the screen's room", {room.x(), room.bottom() - 100, 300, 200}, "off its screen: window"},
+        {"below the screen's room",
+         {room.x(), room.bottom() - 100, 300, 200},
+         "off its screen: window"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +124,7 @@ TEST(RenderCheck, FindsAWindowLargerThanItsScreenOrPartlyOffIt) {
 TEST_F(RenderTest, MainWindowPages) {
     frmMain w(&host);
     host.PluginList.Add(1, PluginRow{"TEA Encryption", "Padlock", "/opt/libTea.so", "Encryptor",
-                                "Excellent", "CompatExcellent", 0, true});
+                                     "Excellent", "CompatExcellent", 0, true});
     for (const char* key : {"Frontpage", "Splitter", "Assembler", "Options"}) {
         w.SelectTab(key);
         SaveAndCheck(w, (std::string("main-") + key).c_str());
@@ -132,8 +137,9 @@ TEST_F(RenderTest, MainWindowPages) {
     panel->SetCaption("Splitting...");
     panel->SetPB1Caption("Total progress:");
     panel->SetPB2Caption("Current piece:");
-    panel->SetBottomText("Clicking cancel will allow you to save the current progress and "
-                         "continue later.");
+    panel->SetBottomText(
+        "Clicking cancel will allow you to save the current progress and "
+        "continue later.");
     uint32_t now = 0;
     ucProgressPanel::SetTickSource([&now] { return now; });
     panel->StartTimings();
@@ -223,15 +229,15 @@ TEST_F(RenderTest, FrontPageTasksOptionsAndPluginManager) {
     home.Write("Unfinished Tasks/holiday video.uft", std::string("\x01\x00task", 6));
     home.Write("Unfinished Tasks/backup of photos.uft", std::string("\x02\x00task", 6));
     host.PluginList.Add(1, PluginRow{"TEA Encryption", "Padlock", "/opt/libTea.so", "Encryptor",
-                                "Excellent", "CompatExcellent", 0, true});
-    host.PluginList.Add(2, PluginRow{"Script maker", "Scriptpad", "/opt/libScript.so", "Script generator",
-                                "Conflict", "Conflict", 10, false});
+                                     "Excellent", "CompatExcellent", 0, true});
+    host.PluginList.Add(2, PluginRow{"Script maker", "Scriptpad", "/opt/libScript.so",
+                                     "Script generator", "Conflict", "Conflict", 10, false});
     host.PluginList.Add(3, PluginRow{"Bundle maker", "Executable", "/opt/libExe.so", "EXE Maker",
-                                "Probable", "CompatGood", 1, true});
+                                     "Probable", "CompatGood", 1, true});
     host.PluginList.Add(4, PluginRow{"Chimes", "Speaker", "/opt/libChimes.so", "Sound extension",
-                                "Possible", "CompatMaybe", 2, false});
+                                     "Possible", "CompatMaybe", 2, false});
     host.PluginList.Add(5, PluginRow{"Mystery", "Unknown", "/opt/libMystery.so", "Unknown", "No",
-                                "CompatBad", 3, false});
+                                     "CompatBad", 3, false});
     frmMain w(&host);
     w.Front().WelcomeTabs_->setCurrentIndex(1);
     SaveAndCheck(w, "front-unfinished-tasks");

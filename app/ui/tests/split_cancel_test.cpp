@@ -30,7 +30,9 @@ protected:
         for (const auto& b : prompter.boxes) t.push_back(b.title);
         return t;
     }
-    std::string TaskFile(const std::string& name) { return UnfinishedTasksFolder() + "/" + name + ".uft"; }
+    std::string TaskFile(const std::string& name) {
+        return UnfinishedTasksFolder() + "/" + name + ".uft";
+    }
     // A 300,000-byte file at the last stage, in three pieces for removable disks of 120,000
     // bytes that `changer` changes; returns the file's bytes.
     std::string ToThreeDisks(WizardWindows& changer) {
@@ -124,7 +126,8 @@ TEST_F(SplitCancelTest, CancelGoesOnNoRemovesThePiecesAndTheNextDefaultNameIsCou
     Click("cmdSplitWizNext");
     ASSERT_EQ(prompter.inputs.size(), 1u);
     EXPECT_EQ(prompter.inputs[0].defaultText, "Unnamed Split 2");
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"Split cancelled"})) << "the user's own file: no warning";
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Split cancelled"}))
+        << "the user's own file: no warning";
     EXPECT_TRUE(std::filesystem::exists(TaskFile("Unnamed Split 2")));
     EXPECT_TRUE(std::filesystem::exists(source.File("data.bin")));
 }
@@ -206,7 +209,8 @@ private:
 TEST_F(SplitCancelTest, PiecesSpanThreeDisksThroughAFullDiskAndACancelledRequest) {
     DiskChanger changer(disks);
     const std::string data = ToThreeDisks(changer);
-    changer.answers = {{true, 1000}, {true, 120'000}, {false, 120'000}, {true, 120'000}, {true, 120'000}};
+    changer.answers = {
+        {true, 1000}, {true, 120'000}, {false, 120'000}, {true, 120'000}, {true, 120'000}};
     // The full disk: format it (not possible here); then the cancelled request: go on.
     prompter.Answer(Answer::OK).Answer(Answer::OK).Answer(Answer::Cancel);
     Click("cmdSplitWizNext");

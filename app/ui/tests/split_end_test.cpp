@@ -70,8 +70,9 @@ TEST_F(SplitEndTest, TheFrontPageSaysHowEachSplitEnded) {
     CancelAt(2);
     prompter.Answer(Answer::No);
     ChooseAndOK(1, "job");
-    EXPECT_EQ(Line(), "The split was stopped: the unfinished task \"job\" is kept as it was, to be "
-                      "resumed later.");
+    EXPECT_EQ(Line(),
+              "The split was stopped: the unfinished task \"job\" is kept as it was, to be "
+              "resumed later.");
 
     prompter.OnDoEvents({});
     ChooseAndOK(1, "job");

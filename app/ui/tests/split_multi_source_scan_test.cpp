@@ -59,8 +59,8 @@ protected:
         const std::string folder = files.File(name);
         fs::create_directories(folder + "/inner");
         for (int i = 0; i < count; ++i) {
-            const std::string path =
-                folder + (i % 2 ? "/inner/" : "/") + (i == 0 ? "README" : "f" + std::to_string(i) + ".dat");
+            const std::string path = folder + (i % 2 ? "/inner/" : "/") +
+                                     (i == 0 ? "README" : "f" + std::to_string(i) + ".dat");
             { std::ofstream(path, std::ios::binary); }
             fs::resize_file(path, bytes);
         }
@@ -96,7 +96,8 @@ TEST_F(FolderScanTest, TheHighlightedFolderCountsEveryRealFileAndGivesTheWindowB
     });
     Click(stage->cmdfSplitPanelFileItemDetailsCalcFolderSize_);
     EXPECT_TRUE(sawDisabledWindow);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Counting files....", "Found 60 kb", "Found 120 kb"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Counting files....", "Found 60 kb", "Found 120 kb"}));
     EXPECT_EQ(Details(), folder + "\nFile folder\nContains 130 files totalling 130 kb");
     EXPECT_FALSE(stage->cmdfSplitPanelFileItemDetailsCalcFolderSize_->isVisible());
     EXPECT_TRUE(stage->FolderSizesStale()) << "one folder's size leaves the summary as it was";
@@ -116,8 +117,8 @@ TEST_F(FolderScanTest, ACancelledScanKeepsTheFinishedFoldersAndTheNextRunSkipsTh
     // Cancel as soon as the third folder may be cancelled.
     prompter.OnDoEvents([&] {
         frmPrework* w = Prework();
-        if (w != nullptr && stage->Selection().FolderSizes.Count() == 2 && w->cmdCancel_->isEnabled() &&
-            w->height() > w->cmdCancel_->geometry().bottom())
+        if (w != nullptr && stage->Selection().FolderSizes.Count() == 2 &&
+            w->cmdCancel_->isEnabled() && w->height() > w->cmdCancel_->geometry().bottom())
             QTest::mouseClick(w->cmdCancel_, Qt::LeftButton);
     });
     Click(stage->cmdfSplitPanelFileListSummaryCalcFolderSizes_);
@@ -133,8 +134,9 @@ TEST_F(FolderScanTest, ACancelledScanKeepsTheFinishedFoldersAndTheNextRunSkipsTh
     prompter.OnDoEvents(nullptr);
     Click(stage->cmdfSplitPanelFileListSummaryCalcFolderSizes_);
     EXPECT_FALSE(stage->FolderSizesStale());
-    EXPECT_EQ(Summary(), "1 individual file(s) totalling 2048 bytes\n20 file(s) in 5 folder(s), "
-                         "totalling 200 kb\n\nTotal size of selection: 202 kb");
+    EXPECT_EQ(Summary(),
+              "1 individual file(s) totalling 2048 bytes\n20 file(s) in 5 folder(s), "
+              "totalling 200 kb\n\nTotal size of selection: 202 kb");
     EXPECT_FALSE(stage->cmdfSplitPanelFileListSummaryCalcFolderSizes_->isVisible());
     // The highlighted row (the last folder) shows what the scan found for it.
     EXPECT_EQ(Details(), folders[4] + "\nFile folder\nContains 4 files totalling 40 kb");

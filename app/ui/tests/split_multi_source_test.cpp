@@ -103,7 +103,8 @@ TEST_F(SplitMultiSourceTest, AFileAndAFolderMakeTheTwoLineSummaryAndReachTheWiza
     EXPECT_TRUE(stage->cmdSplitListRemove_->isEnabled());
 
     AddFolder(photos + "/");
-    EXPECT_EQ(dialogs.folderRequests.at(0).title, "Select a folder which you would like to split...");
+    EXPECT_EQ(dialogs.folderRequests.at(0).title,
+              "Select a folder which you would like to split...");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"report.final.doc", photos}));
     EXPECT_EQ(Details(), photos + "\nFile folder");
     EXPECT_TRUE(stage->imgSplitPanelFolderItemDetails_->isVisible());
@@ -111,7 +112,8 @@ TEST_F(SplitMultiSourceTest, AFileAndAFolderMakeTheTwoLineSummaryAndReachTheWiza
     EXPECT_TRUE(stage->cmdfSplitPanelFileItemDetailsCalcFolderSize_->isVisible());
     EXPECT_EQ(Summary(), "1 individual file(s) totalling 20 kb\nand 1 folder(s) selected.");
     EXPECT_TRUE(stage->cmdfSplitPanelFileListSummaryCalcFolderSizes_->isVisible());
-    EXPECT_EQ(stage->txtSeriesName_->text(), "report.final") << "only the first row names the series";
+    EXPECT_EQ(stage->txtSeriesName_->text(), "report.final")
+        << "only the first row names the series";
     EXPECT_FALSE(stage->SplitList_->dragEnabled());
     EXPECT_FALSE(window->findChild<QListWidget*>("lvStartupTasks")->dragEnabled());
 

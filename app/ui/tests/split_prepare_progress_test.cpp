@@ -46,7 +46,8 @@ TEST_F(SplitPrepareProgressTest, CompressingOneLargeFileMovesTheBarAndTheElapsed
     // What the panel shows each time the preparation lets the window's events run.
     std::vector<Seen> seen;
     prompter.OnDoEvents([&] {
-        seen.push_back({bar->value(), percent->text().toStdString(), timings->text().toStdString()});
+        seen.push_back(
+            {bar->value(), percent->text().toStdString(), timings->text().toStdString()});
     });
     Click("cmdSplitWizNext");
     ASSERT_EQ(Stage(), 4);

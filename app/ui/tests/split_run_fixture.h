@@ -82,7 +82,8 @@ protected:
         auto* files = Child<QListWidget>("SingleSplitFile");
         const auto found = files->findItems(file, Qt::MatchEndsWith);
         ASSERT_EQ(found.size(), 1);
-        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(found[0]).center());
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(found[0]).center());
         Click("cmdSplitWizNext");
         ASSERT_EQ(Stage(), 3);
     }
@@ -143,7 +144,8 @@ protected:
         EXPECT_FALSE(window->SplitBusy);
         EXPECT_TRUE(Child("Tabs")->isEnabled());
         EXPECT_TRUE(Child("cmdSplitWizNext")->isEnabledTo(&window->SplitterWizard()));
-        EXPECT_TRUE(Child("cmdSplitWizBack")->isEnabledTo(&window->SplitterWizard()) || Stage() == 1);
+        EXPECT_TRUE(Child("cmdSplitWizBack")->isEnabledTo(&window->SplitterWizard()) ||
+                    Stage() == 1);
         EXPECT_TRUE(Child("fSptProgPan")->isHidden());
     }
 

@@ -163,7 +163,7 @@ private:
 TEST_F(SplitRunTest, AnArchiveThatCannotBeBuiltGoesBackToTheSelection) {
     struct Case {
         const char* what;
-        bool vanishes;       // y.bin is removed after the selection was made
+        bool vanishes;  // y.bin is removed after the selection was made
         std::string cause;
     } cases[] = {
         {"a selected file vanished", true, source.File("b/y.bin")},
@@ -190,7 +190,8 @@ TEST_F(SplitRunTest, AnArchiveThatCannotBeBuiltGoesBackToTheSelection) {
         }
         ASSERT_EQ(prompter.boxes.size(), 1u);
         EXPECT_EQ(prompter.boxes[0].title, "Problem creating CAB file");
-        EXPECT_NE(prompter.boxes[0].text.find(c.cause), std::string::npos) << prompter.boxes[0].text;
+        EXPECT_NE(prompter.boxes[0].text.find(c.cause), std::string::npos)
+            << prompter.boxes[0].text;
         EXPECT_EQ(Stage(), 2);
         EXPECT_FALSE(Child("fSplitStageSelectSourceMulti")->isHidden());
         ExpectUnlocked();
@@ -230,7 +231,8 @@ TEST_F(SplitRunTest, TheSelectionLimitIsTheLastByteOneArchiveHolds) {
         SCOPED_TRACE(extra);
         prompter.boxes.clear();
         for (const char* name : {"a/x.img", "b/y.img"}) {
-            std::filesystem::create_directories(std::filesystem::path(source.File(name)).parent_path());
+            std::filesystem::create_directories(
+                std::filesystem::path(source.File(name)).parent_path());
             { std::ofstream(source.File(name)); }
         }
         std::filesystem::resize_file(source.File("a/x.img"), half);  // sparse
@@ -240,7 +242,8 @@ TEST_F(SplitRunTest, TheSelectionLimitIsTheLastByteOneArchiveHolds) {
             PrepareSelection({source.File("a/x.img"), source.File("b/y.img")});
         }
         ASSERT_EQ(prompter.boxes.size(), 1u);
-        EXPECT_EQ(prompter.boxes[0].title, extra ? "Selection too large" : "Problem creating CAB file");
+        EXPECT_EQ(prompter.boxes[0].title,
+                  extra ? "Selection too large" : "Problem creating CAB file");
         EXPECT_EQ(Stage(), 2);
         ExpectUnlocked();
         window.reset();
@@ -260,7 +263,8 @@ TEST_F(SplitRunTest, PiecesNamedLikeFilesInTheDestinationAreAskedForOnceAndNoKee
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].title, "Files already exist");
     EXPECT_EQ(prompter.boxes[0].DefaultButton(), mb::DefaultButton2);
-    EXPECT_EQ(prompter.boxes[0].text, old + " already exists. Replace it with a fragment of this split?");
+    EXPECT_EQ(prompter.boxes[0].text,
+              old + " already exists. Replace it with a fragment of this split?");
     EXPECT_EQ(Stage(), 6);
     EXPECT_FALSE(Child("fSplitStageFragRange")->isHidden());
     ExpectUnlocked();
@@ -309,8 +313,8 @@ TEST_F(SplitRunTest, EncryptedThroughTeaAfterAWrongConfirmationDecryptsBack) {
     std::ofstream(enc, std::ios::binary) << joined;
     PluginTextArg a1(enc), a2(back), a3("open sesame");
     int32_t zero = 0;
-    ASSERT_EQ(host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero),
-              0);
+    ASSERT_EQ(
+        host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero), 0);
     EXPECT_EQ(testing::ReadAll(back), data);
 }
 
@@ -395,8 +399,8 @@ TEST_F(SplitRunTest, ACompressedAndEncryptedSplitKeepsOnlyTheEncryptedCopyAndRes
     std::ofstream(enc, std::ios::binary) << joined;
     PluginTextArg a1(enc), a2(cab), a3("pw");
     int32_t zero = 0;
-    ASSERT_EQ(host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero),
-              0);
+    ASSERT_EQ(
+        host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero), 0);
     testing::TempFolder out;
     platform::ExtractCab(cab, out.Path());
     EXPECT_EQ(testing::ReadAll(out.File("notes.txt")), data);

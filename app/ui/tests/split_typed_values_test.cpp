@@ -48,7 +48,8 @@ protected:
     }
     std::vector<std::string> Written() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dest.Path())) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(dest.Path()))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -144,7 +145,8 @@ TEST_F(SplitTypedValuesTest, ARefusedSeriesNameHoldsTheSourceStage) {
     Open();
     Click("optSplitMultiFile");
     Click("cmdSplitWizNext");
-    window->SplitterWizard().fSplitStageSelectSourceMulti_->AddFileFromCommandLine(source.File("one.bin"));
+    window->SplitterWizard().fSplitStageSelectSourceMulti_->AddFileFromCommandLine(
+        source.File("one.bin"));
     const std::string told = "You may not include the '.' character.";
     TypeRefused("txtSeriesName", "Bundle.cab", true, told);
     ExpectHeld("txtSeriesName", told);

@@ -47,9 +47,10 @@ protected:
     // The one stage frame shown.
     std::string Shown() {
         std::string shown;
-        for (const char* name : {"fSplitStageIntro", "fSplitStageSelectSourceSingle",
-                                 "fSplitStageSelectSourceMulti", "fSplitStageCmpEnc",
-                                 "fSplitStageSelDest", "fSplitStageFragSize", "fSplitStageFragRange"})
+        for (const char* name :
+             {"fSplitStageIntro", "fSplitStageSelectSourceSingle", "fSplitStageSelectSourceMulti",
+              "fSplitStageCmpEnc", "fSplitStageSelDest", "fSplitStageFragSize",
+              "fSplitStageFragRange"})
             if (!Child(name)->isHidden()) shown += std::string(shown.empty() ? "" : "+") + name;
         return shown;
     }

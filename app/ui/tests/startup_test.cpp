@@ -29,8 +29,8 @@ TEST(CommandLineOf, JoinsArgumentsQuotingThoseWithBlanks) {
 // Qt takes its own options out of the arguments, even after "--" (as "-reverse" and "-style x"
 // below): there the names come back as the program was given them.
 TEST(ArgumentsAfterQt, KeepsEveryNameAfterTheDoubleDash) {
-    const std::vector<std::string> given = {"-reverse", "a.txt", "--", "-reverse", "-style", "x",
-                                            "b \"c\".txt"};
+    const std::vector<std::string> given = {"-reverse", "a.txt", "--",         "-reverse",
+                                            "-style",   "x",     "b \"c\".txt"};
     const std::vector<std::string> leftByQt = {"a.txt", "--", "b \"c\".txt"};
     EXPECT_EQ(ArgumentsAfterQt(given, leftByQt),
               (std::vector<std::string>{"a.txt", "--", "-reverse", "-style", "x", "b \"c\".txt"}));
@@ -47,7 +47,8 @@ protected:
                    "#Created by: Tarnwolde Kestrelbinder 4.0\r\n"
                    "#It is not recommended that you try to modify this file.\r\n"
                    "#If you want to reset the plugin list delete this file instead.\r\n"
-                   "1" + enabledPath + "\r\n0" + disabledPath + "\r\n~end~\r\n");
+                   "1" +
+                       enabledPath + "\r\n0" + disabledPath + "\r\n~end~\r\n");
     }
     size_t LinePosition(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) - lines.begin();
@@ -145,11 +146,10 @@ TEST_F(StartupTest, LoadCompleteGoesToTickedRowsAfterShowingAndBeforeArguments) 
 // platform named by a file would end the program), and no box stands in the way of the start.
 TEST_F(StartupTest, TheProgramTakesEveryNameAfterTheDoubleDashAsGiven) {
     testing::TempFolder work;
-    const std::vector<std::string> names = {"-reverse", "-style", "-platform",
-                                            "say \"hi\" ñ.txt"};
+    const std::vector<std::string> names = {"-reverse", "-style", "-platform", "say \"hi\" ñ.txt"};
     for (const std::string& name : names) work.Write(name, "x");
-    std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\"", work.Path(),
-                                     KB_PROGRAM, "-debuglog", "--"};
+    std::vector<std::string> argv = {
+        "sh", "-c", "cd \"$0\" && exec \"$@\"", work.Path(), KB_PROGRAM, "-debuglog", "--"};
     argv.insert(argv.end(), names.begin(), names.end());
     const pid_t pid = platform::StartProcess(argv);
     ASSERT_GT(pid, 0);
@@ -170,8 +170,7 @@ TEST_F(StartupTest, TheProgramTakesEveryNameAfterTheDoubleDashAsGiven) {
     const std::string line =
         "Filename parameters after processing....-- -reverse -style -platform "
         "\"say \"hi\" ñ.txt\"";
-    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end())
-        << testing::ReadAll(logFile);
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << testing::ReadAll(logFile);
 }
 
 TEST_F(StartupTest, VersionIsRewrittenAndNoLogWithoutTheSwitch) {

@@ -70,11 +70,13 @@ TEST(KbEngineAssemble, InfoDescribesBareAndFormattedSets) {
     o.name = "Report.doc";
     o.encryption = 3;
     o.compression = 2;
-    auto own = kb::testing::WriteFormat4Series(dir, Random(2500), o, kb::testing::Dotted3("Report"));
+    auto own =
+        kb::testing::WriteFormat4Series(dir, Random(2500), o, kb::testing::Dotted3("Report"));
     Result r = Engine("info " + Quote(own[0]), dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.lastLine, "{\"format\": 0, \"count\": 3, \"template\": \"%f.%N\", \"name\": "
-                          "\"Report.doc\", \"compression\": 2, \"encryption\": 3}");
+    EXPECT_EQ(r.lastLine,
+              "{\"format\": 0, \"count\": 3, \"template\": \"%f.%N\", \"name\": "
+              "\"Report.doc\", \"compression\": 2, \"encryption\": 3}");
     kb::testing::WriteRawSeries(dir, Random(2500), 1000, kb::testing::Dotted3("Movie.avi"));
     r = Engine("info " + Quote(dir.File("Movie.avi.001")), dir);
     EXPECT_EQ(Member(r.lastLine, "format"), "1");
@@ -139,8 +141,8 @@ TEST(KbEngineAssemble, StopsSavesAndResumesUnlessAnotherResumeHoldsTheTask) {
     EXPECT_FALSE(std::filesystem::exists(out.File("data.bin.part")));
 
     r = Engine("assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) +
-                       " --segment 4096 --cancel-after 7 --save " + Quote(task),
-                   tasks);
+                   " --segment 4096 --cancel-after 7 --save " + Quote(task),
+               tasks);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Member(r.lastLine, "result"), "1");
     EXPECT_EQ(Member(r.lastLine, "output"), "\"" + out.File("data.bin.part") + "\"");  // unfinished
@@ -152,8 +154,10 @@ TEST(KbEngineAssemble, StopsSavesAndResumesUnlessAnotherResumeHoldsTheTask) {
     r = Engine("resume-assemble " + Quote(task), tasks);
     close(held);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.errors.find("box: Unfinished task in use: This unfinished task is already being resumed."),
-              std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(
+                  "box: Unfinished task in use: This unfinished task is already being resumed."),
+              std::string::npos)
+        << r.errors;
     EXPECT_EQ(ReadAll(out.File("data.bin.part")), part);
     EXPECT_EQ(ReadAll(task), saved);
 
@@ -186,7 +190,8 @@ TEST(KbEngineAssemble, AResumedJoinKeepsItsTaskUntilItIsDoneOrSavedAgain) {
     EXPECT_GT(kept.size(), savedPart.size());
     EXPECT_TRUE(kept.substr(0, savedPart.size()) == savedPart);
 
-    r = Engine("resume-assemble " + Quote(task) + " --cancel-after 5 --save " + Quote(later), tasks);
+    r = Engine("resume-assemble " + Quote(task) + " --cancel-after 5 --save " + Quote(later),
+               tasks);
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_FALSE(std::filesystem::exists(task));
     ASSERT_TRUE(std::filesystem::exists(later));
@@ -204,10 +209,12 @@ TEST(KbEngineAssemble, BoxesGoToStandardErrorAndAPassphraseIsTaken) {
     kb::testing::LegacyOptions o;
     o.passphrase = "letmein";
     auto pieces = kb::testing::WriteLegacySeries(src, data, o, kb::testing::Dotted3("old"));
-    Result r = Engine("assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + " --passphrase nope", src);
+    Result r = Engine(
+        "assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + " --passphrase nope", src);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.errors.find("Decryption failed"), std::string::npos) << r.errors;
-    r = Engine("assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + " --passphrase letmein", src);
+    r = Engine("assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + " --passphrase letmein",
+               src);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(ReadAll(out.File("old.bin")), data);
 
@@ -247,8 +254,9 @@ TEST(KbEngineAssemble, TheClosingLineTellsWhatTheJoinFoundWrong) {
     };
     Result r = Engine("assemble " + Quote(own[0]) + " " + Quote(out.Path()), src);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=0 short_pieces=[] "
-                        "joined_length=-1 header_length=-1 ");
+    EXPECT_EQ(flaws(r),
+              "failed_pieces=[] unread_pieces=[] missing_piece=0 short_pieces=[] "
+              "joined_length=-1 header_length=-1 ");
     EXPECT_EQ(Member(r.lastLine, "bytes"), "7000");  // the members before the flaws stay
 
     std::string fourth = ReadAll(own[3]);
@@ -260,31 +268,36 @@ TEST(KbEngineAssemble, TheClosingLineTellsWhatTheJoinFoundWrong) {
 
     // Saved in piece 5, after piece 4 had failed, and resumed.
     const std::string task = tasks.File("job.uft");
-    r = Engine("assemble " + Quote(own[0]) + " " + emptied() + " --segment 256 --cancel-after 18 "
-               "--save " + Quote(task),
+    r = Engine("assemble " + Quote(own[0]) + " " + emptied() +
+                   " --segment 256 --cancel-after 18 "
+                   "--save " +
+                   Quote(task),
                tasks);
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_NE(r.errors.find("incorrect for piece 4"), std::string::npos) << r.errors;
     r = Engine("resume-assemble " + Quote(task), tasks);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors.find("box:"), std::string::npos) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[4] unread_pieces=[] missing_piece=0 short_pieces=[] "
-                        "joined_length=-1 header_length=-1 ");
+    EXPECT_EQ(flaws(r),
+              "failed_pieces=[4] unread_pieces=[] missing_piece=0 short_pieces=[] "
+              "joined_length=-1 header_length=-1 ");
 
     auto pieces = kb::testing::WriteRawSeries(bare, data, 1000, kb::testing::Dotted3("bare.bin"));
     std::filesystem::remove(pieces[2]);
     r = Engine("assemble " + Quote(pieces[0]) + " " + emptied() + " --answer OK", bare);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=3 short_pieces=[] "
-                        "joined_length=-1 header_length=-1 ");
+    EXPECT_EQ(flaws(r),
+              "failed_pieces=[] unread_pieces=[] missing_piece=3 short_pieces=[] "
+              "joined_length=-1 header_length=-1 ");
 
     // A middle piece cut short, as by a copy still running.
     pieces = kb::testing::WriteRawSeries(bare, data, 1000, kb::testing::Dotted3("bare.bin"));
     std::filesystem::resize_file(pieces[1], 400);
     r = Engine("assemble " + Quote(pieces[0]) + " " + emptied(), bare);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(flaws(r), "failed_pieces=[] unread_pieces=[] missing_piece=0 short_pieces=[2] "
-                        "joined_length=-1 header_length=-1 ");
+    EXPECT_EQ(flaws(r),
+              "failed_pieces=[] unread_pieces=[] missing_piece=0 short_pieces=[2] "
+              "joined_length=-1 header_length=-1 ");
 }
 
 // The checks made before a join run in the driver too: a lost header is refused, and a missing
@@ -298,7 +311,8 @@ TEST(KbEngineAssemble, ADamagedFirstPieceOrAMissingPieceStopsTheJoin) {
     Result r = Engine("assemble " + Quote(own[0]) + " " + Quote(out.Path()), src);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.errors.find("box: Unable to assemble - damaged header: The first piece " + own[0]),
-              std::string::npos) << r.errors;
+              std::string::npos)
+        << r.errors;
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
     auto pieces = kb::testing::WriteRawSeries(bare, data, 1000, kb::testing::Dotted3("bare.bin"));
@@ -308,7 +322,8 @@ TEST(KbEngineAssemble, ADamagedFirstPieceOrAMissingPieceStopsTheJoin) {
         r = Engine("assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + answer, src);
         EXPECT_NE(r.errors.find("box: Missing piece: Piece 2 of this series, " + pieces[1] +
                                 ", is missing"),
-                  std::string::npos) << r.errors;
+                  std::string::npos)
+            << r.errors;
         if (*answer) {
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(ReadAll(out.File("bare.bin")), data.substr(0, 1000));
@@ -329,11 +344,11 @@ TEST(KbEngineAssemble, AMissingPieceIsRetriedAFewTimesThenTheJoinStopsAndResumes
     const std::string third = ReadAll(pieces[2]);
     std::filesystem::remove(pieces[2]);
     const std::string task = tasks.File("job.uft");
-    Result r = Engine("assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + " --save " +
-                          Quote(task),
-                      tasks);
+    Result r = Engine(
+        "assemble " + Quote(pieces[0]) + " " + Quote(out.Path()) + " --save " + Quote(task), tasks);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.errors.find("box: Missing piece: Piece 3 of 5 (" + pieces[2] + ") cannot be "
+    EXPECT_NE(r.errors.find("box: Missing piece: Piece 3 of 5 (" + pieces[2] +
+                            ") cannot be "
                             "found. Put it in the folder and click Retry, or click Cancel to "
                             "stop.\nbox: Missing piece: shown 4 times in a row, the last "
                             "answered Cancel"),

@@ -20,7 +20,8 @@ TEST(KbEngineCrc, GivesZlibsValueForAnySegmentSize) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "\"%08lx\"",
                   crc32(0, data.data(), static_cast<uInt>(data.size())));
-    for (const std::string& seg : std::vector<std::string> {"", "--segment 1000", "--segment 262144", "--segment 4000000"}) {
+    for (const std::string& seg :
+         std::vector<std::string>{"", "--segment 1000", "--segment 262144", "--segment 4000000"}) {
         EngineRun r = Engine("crc " + ShellQuote(file) + " " + seg);
         EXPECT_EQ(r.status, 0) << seg;
         EXPECT_EQ(Member(r.lastLine, "crc32"), expected) << r.lastLine;
@@ -41,8 +42,9 @@ TEST(KbEngineCrc, ReportsErrorsAsJsonAndRefusesBadArguments) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Member(r.lastLine, "error"), "57");
     EXPECT_EQ(Member(r.lastLine, "source"), "\"OpenBF\"");
-    EXPECT_EQ(Member(r.lastLine, "description"),
-              "\"Unable to open file: " + std::regex_replace(missing, std::regex("\""), "\\\"") + "\"");
+    EXPECT_EQ(
+        Member(r.lastLine, "description"),
+        "\"Unable to open file: " + std::regex_replace(missing, std::regex("\""), "\\\"") + "\"");
 
     const std::string file = ShellQuote(dir.Write("f", "abc"));
     EXPECT_EQ(Engine("crc " + file + " --segment 0").status, 2);

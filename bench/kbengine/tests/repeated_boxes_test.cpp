@@ -44,15 +44,17 @@ TEST(RepeatedBoxes, GivesUpOnTheSameRetryBoxAfterAFewAndPrintsItOnce) {
             RepeatedBoxes boxes;
             std::vector<Answer> got;
             for (int i = 0; i <= kRetries + 1; ++i)
-                got.push_back(boxes.Show("Disk full", c.style, "Problem writing data", Answer::Retry, false));
+                got.push_back(
+                    boxes.Show("Disk full", c.style, "Problem writing data", Answer::Retry, false));
             EXPECT_EQ(got[kRetries - 1], Answer::Retry) << c.style;
             EXPECT_EQ(got[kRetries], c.giveUp) << c.style;
             EXPECT_EQ(got[kRetries + 1], c.giveUp) << c.style;
         }
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(printed, "box: Problem writing data: Disk full\nbox: Problem writing data: shown " +
-                               std::to_string(kRetries + 2) + " times in a row, the last answered " +
-                               kb::AnswerName(c.giveUp) + "\n");
+        EXPECT_EQ(printed,
+                  "box: Problem writing data: Disk full\nbox: Problem writing data: shown " +
+                      std::to_string(kRetries + 2) + " times in a row, the last answered " +
+                      kb::AnswerName(c.giveUp) + "\n");
     }
 
     // Scripted answers are kept, and another box in between starts the count again.
@@ -62,7 +64,8 @@ TEST(RepeatedBoxes, GivesUpOnTheSameRetryBoxAfterAFewAndPrintsItOnce) {
         EXPECT_EQ(boxes.Show("again", mb::RetryCancel, "T", Answer::Retry, true), Answer::Retry);
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < kRetries; ++i)
-            EXPECT_EQ(boxes.Show("again", mb::RetryCancel, "T", Answer::Retry, false), Answer::Retry);
+            EXPECT_EQ(boxes.Show("again", mb::RetryCancel, "T", Answer::Retry, false),
+                      Answer::Retry);
         boxes.Show("other\nline", mb::OKOnly, "U", Answer::OK, false);
     }
     EXPECT_EQ(Count(::testing::internal::GetCapturedStderr(), "box: U: other line\n"), 2u);
@@ -72,8 +75,10 @@ TEST(RepeatedBoxes, GivesUpOnTheSameRetryBoxAfterAFewAndPrintsItOnce) {
     RepeatedBoxes turns;
     for (int i = 1; i <= RepeatedBoxes::kMostShows; ++i) {
         EXPECT_FALSE(turns.GoingRound()) << i;
-        turns.Show("Piece 3 cannot be found.", mb::RetryCancel, "Missing piece", Answer::Cancel, false);
-        turns.Show("Save?", mb::YesNoCancel | mb::DefaultButton3, "Assemble cancelled", Answer::Cancel, false);
+        turns.Show("Piece 3 cannot be found.", mb::RetryCancel, "Missing piece", Answer::Cancel,
+                   false);
+        turns.Show("Save?", mb::YesNoCancel | mb::DefaultButton3, "Assemble cancelled",
+                   Answer::Cancel, false);
     }
     EXPECT_TRUE(turns.GoingRound());
     EXPECT_EQ(Count(::testing::internal::GetCapturedStderr(),
@@ -133,7 +138,8 @@ protected:
     }
     void ExpectOneReportedBox() {
         const std::string errors = ReadAll(dir.File("stderr.txt"));
-        EXPECT_EQ(Count(errors, "box: Problem creating file: An error occurred"), 1u) << errors.substr(0, 2000);
+        EXPECT_EQ(Count(errors, "box: Problem creating file: An error occurred"), 1u)
+            << errors.substr(0, 2000);
         EXPECT_EQ(Count(errors, "box: Problem creating file: shown " +
                                     std::to_string(RepeatedBoxes::kRetries + 1) +
                                     " times in a row, the last answered Cancel\n"),
@@ -154,8 +160,8 @@ TEST_F(RetryingDrivers, EngineSplitToAFolderItCannotWriteEnds) {
         {ShellQuote(dir.File("out")) + " --template " + ShellQuote(longName), true},
     };
     for (const Case& c : cases) {
-        const EngineRun r = Run(KBENGINE_PATH, "split " + ShellQuote(source) + " " +
-                                                   c.destination + " --size 70000");
+        const EngineRun r = Run(
+            KBENGINE_PATH, "split " + ShellQuote(source) + " " + c.destination + " --size 70000");
         EXPECT_EQ(r.status, 1) << c.destination;
         EXPECT_EQ(Member(r.lastLine, "completed"), "false") << c.destination;
         if (!c.nameTooLong) {
@@ -177,15 +183,16 @@ TEST_F(RetryingDrivers, WizardAssembleOfASetMissingAPieceEnds) {
     auto pieces = kb::testing::WriteFormat4Series(set, data, {}, kb::testing::Dotted3("data"));
     std::filesystem::remove(pieces[2]);
     std::filesystem::create_directories(dir.File("out"));
-    const EngineRun r = Run(KB_WIZARD, "assemble " + ShellQuote(pieces[0]) + " " +
-                                           ShellQuote(dir.File("out")));
+    const EngineRun r =
+        Run(KB_WIZARD, "assemble " + ShellQuote(pieces[0]) + " " + ShellQuote(dir.File("out")));
     EXPECT_EQ(r.status, 1);
     const std::string errors = ReadAll(dir.File("stderr.txt"));
     EXPECT_NE(errors.find("box: Missing piece: shown 4 times in a row, the last answered Cancel\n"
                           "box: Assemble cancelled: "),
               std::string::npos)
         << errors.substr(0, 2000);
-    EXPECT_NE(errors.find("which goes round without end"), std::string::npos) << errors.substr(0, 2000);
+    EXPECT_NE(errors.find("which goes round without end"), std::string::npos)
+        << errors.substr(0, 2000);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/data.bin")));
 }
 
@@ -217,7 +224,8 @@ TEST_F(RetryingDrivers, JoinsUnderAFileSizeLimitReportTheWriteProblemAndEnd) {
     kb::testing::Format4Options o;
     o.name = "in.dat";
     o.firstData = o.data = 70000;
-    auto pieces = kb::testing::WriteFormat4Series(set, ReadAll(source), o, kb::testing::Dotted3("in"));
+    auto pieces =
+        kb::testing::WriteFormat4Series(set, ReadAll(source), o, kb::testing::Dotted3("in"));
     const std::string out = dir.File("out");
     const std::vector<std::string> drivers[] = {
         {KBENGINE_PATH, "assemble", pieces[0], out, "--segment", "8192"},
@@ -228,7 +236,9 @@ TEST_F(RetryingDrivers, JoinsUnderAFileSizeLimitReportTheWriteProblemAndEnd) {
         EXPECT_NE(RunIntoEmptyFolder(argv, out), 0);
         const std::string errors = ReadAll(dir.File("stderr.txt"));
         EXPECT_NE(errors.find("box: Problem writing data: An error occurred while writing part of "
-                              "the assembled file " + out + "/in.dat.part: File too large. Click "
+                              "the assembled file " +
+                              out +
+                              "/in.dat.part: File too large. Click "
                               "Retry to try again, or click Cancel to stop.\n"
                               "box: Problem writing data: shown 4 times in a row, the last "
                               "answered Cancel\n"),

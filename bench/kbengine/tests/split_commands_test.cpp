@@ -24,7 +24,8 @@ protected:
     }
     std::vector<std::string> Pieces(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().string());
         std::sort(names.begin(), names.end());
         std::vector<std::string> out;
         for (const auto& n : names) out.push_back(ReadAll(n));
@@ -34,7 +35,8 @@ protected:
 
 TEST_F(KbEngineSplit, SplitsCancelsSavesAndResumesToTheSamePieces) {
     const std::string common = ShellQuote(source) + " ";
-    EngineRun whole = Engine("split " + common + ShellQuote(Folder("whole")) + " --size 70000 --segment 8192");
+    EngineRun whole =
+        Engine("split " + common + ShellQuote(Folder("whole")) + " --size 70000 --segment 8192");
     ASSERT_EQ(whole.status, 0) << whole.lastLine;
     EXPECT_EQ(Member(whole.lastLine, "result"), "1");
     EXPECT_EQ(Member(whole.lastLine, "completed"), "true");
@@ -44,8 +46,9 @@ TEST_F(KbEngineSplit, SplitsCancelsSavesAndResumesToTheSamePieces) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("whole/in.001")));
 
     const std::string task = dir.File("t.uft");
-    EngineRun cut = Engine("split " + common + ShellQuote(Folder("cut")) +
-                           " --size 70000 --segment 8192 --cancel-after 12 --save " + ShellQuote(task));
+    EngineRun cut =
+        Engine("split " + common + ShellQuote(Folder("cut")) +
+               " --size 70000 --segment 8192 --cancel-after 12 --save " + ShellQuote(task));
     EXPECT_EQ(Member(cut.lastLine, "result"), "-1");
     EXPECT_EQ(Member(cut.lastLine, "completed"), "false");
     EXPECT_EQ(cut.status, 1);
@@ -73,7 +76,8 @@ TEST_F(KbEngineSplit, SplitsCancelsSavesAndResumesToTheSamePieces) {
 TEST_F(KbEngineSplit, RefusesATemplateWithoutANumberAndAsksBeforeReplacingPieces) {
     const std::string into = Folder("named");
     for (const char* bad : {"'%f'", "'../escaped %n.frg'"}) {
-        EngineRun flat = Engine("split " + ShellQuote(source) + " " + ShellQuote(into) + " --template " + bad);
+        EngineRun flat =
+            Engine("split " + ShellQuote(source) + " " + ShellQuote(into) + " --template " + bad);
         EXPECT_EQ(flat.status, 1);
         EXPECT_EQ(Member(flat.lastLine, "error"), "5") << flat.lastLine;
         EXPECT_TRUE(std::filesystem::is_empty(into));
@@ -81,7 +85,8 @@ TEST_F(KbEngineSplit, RefusesATemplateWithoutANumberAndAsksBeforeReplacingPieces
     EXPECT_FALSE(std::filesystem::exists(dir.File("escaped 1.frg")));
 
     // The pieces of a first split are there: the default answer keeps them, Yes splits again.
-    const std::string split = "split " + ShellQuote(source) + " " + ShellQuote(into) + " --size 70000";
+    const std::string split =
+        "split " + ShellQuote(source) + " " + ShellQuote(into) + " --size 70000";
     ASSERT_EQ(Engine(split).status, 0);
     std::filesystem::resize_file(dir.File("named/in.002"), 10);
     EngineRun kept = Engine(split);
@@ -140,7 +145,8 @@ TEST_F(KbEngineSplit, AResumeLooksAtItsTaskAndItsFilesFirst) {
     close(held);
     EXPECT_EQ(busy.status, 1);
     EXPECT_EQ(Member(busy.lastLine, "error"), "55") << busy.lastLine;
-    EXPECT_NE(Member(busy.lastLine, "description").find("already being resumed"), std::string::npos);
+    EXPECT_NE(Member(busy.lastLine, "description").find("already being resumed"),
+              std::string::npos);
     untouched();
 
     EngineRun done = Engine(resume);
@@ -150,8 +156,9 @@ TEST_F(KbEngineSplit, AResumeLooksAtItsTaskAndItsFilesFirst) {
 }
 
 TEST_F(KbEngineSplit, OptionsReachTheSplitter) {
-    EngineRun r = Engine("split " + ShellQuote(source) + " " + ShellQuote(Folder("opts")) +
-                         " --format 1 --count 4 --template '%f-%n.part' --store-name x.y --range 2-3");
+    EngineRun r =
+        Engine("split " + ShellQuote(source) + " " + ShellQuote(Folder("opts")) +
+               " --format 1 --count 4 --template '%f-%n.part' --store-name x.y --range 2-3");
     ASSERT_EQ(r.status, 0) << r.lastLine;
     EXPECT_EQ(Member(r.lastLine, "pieces"), "4");
     auto pieces = Pieces(dir.File("opts"));
@@ -164,10 +171,13 @@ TEST_F(KbEngineSplit, OptionsReachTheSplitter) {
     EXPECT_EQ(Member(first.lastLine, "pieces"), "4");
     EXPECT_EQ(std::filesystem::file_size(dir.File("first/in.001")), 50000u);
 
-    const std::string base = "split " + ShellQuote(source) + " " + ShellQuote(dir.File("opts")) + " ";
-    for (const char* bad : {"--range 3-2", "--range x", "--format 2", "--save t.uft", "--segment 0"})
+    const std::string base =
+        "split " + ShellQuote(source) + " " + ShellQuote(dir.File("opts")) + " ";
+    for (const char* bad :
+         {"--range 3-2", "--range x", "--format 2", "--save t.uft", "--segment 0"})
         EXPECT_EQ(Engine(base + bad).status, 2) << bad;
-    EXPECT_EQ(Member(Engine("resume-split " + ShellQuote(dir.File("none.uft"))).lastLine, "error"), "57");
+    EXPECT_EQ(Member(Engine("resume-split " + ShellQuote(dir.File("none.uft"))).lastLine, "error"),
+              "57");
 }
 
 }  // namespace

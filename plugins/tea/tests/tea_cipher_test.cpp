@@ -16,13 +16,20 @@ namespace {
 void Words(const char* bytes, uint32_t* words, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const auto* p = reinterpret_cast<const uint8_t*>(bytes) + 4 * i;
-        words[i] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+        words[i] =
+            uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     }
 }
 
 TEST(TeaCipher, PublishedTestVectors) {
-    struct Case { const char* key; const char* plain; const char* cipher; size_t length; } cases[] = {
-        {"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", "\0\0\0\0\0\0\0\0", "\x0a\x3a\xea\x41\x40\xa9\xba\x94", 8},
+    struct Case {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+        size_t length;
+    } cases[] = {
+        {"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", "\0\0\0\0\0\0\0\0", "\x0a\x3a\xea\x41\x40\xa9\xba\x94",
+         8},
         {"\x09\x65\x43\x11\x66\x44\x39\x25\x51\x3a\x16\x10\x0a\x08\x12\x6e", "longer_test_vect",
          "\xbe\x7a\xbb\x81\x95\x2d\x1f\x1e\xdd\x89\xa1\x25\x04\x21\xdf\x95", 16},
     };
@@ -103,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Lanes, TeaLanePath, ::testing::Values(1, 2, 4, 8, 16));
 
 TEST(PassphraseChecksum, WeightsSignedBytesByPositionAndWraps) {
     const std::string wrap(70000, '\x7f');  // 127 * 70000 * 70001 / 2 overflows 32 bits
-    struct Case { std::string text; int32_t expected; } cases[] = {
+    struct Case {
+        std::string text;
+        int32_t expected;
+    } cases[] = {
         {"abc", 590},
         {"", 0},
         {"\xff", -1},
@@ -116,12 +126,16 @@ TEST(PassphraseChecksum, WeightsSignedBytesByPositionAndWraps) {
 
 TEST(MixPassphraseIntoKey, XorsExceptWhereAZeroOrBlankWouldBeMadeOrLost) {
     // Passphrase "ab" repeats: 'a' at even positions, 'b' at odd ones.
-    struct Case { uint8_t key; size_t position; uint8_t expected; } cases[] = {
-        {0x10, 0, 0x10 ^ 'a'},   // mixed
-        {0x10, 1, 0x10 ^ 'b'},   // the passphrase repeats
-        {0x00, 0, 0x00},         // zero stays
-        {'a', 0, 'a'},           // equal to the passphrase byte (would become zero)
-        {' ', 1, ' '},           // blank stays
+    struct Case {
+        uint8_t key;
+        size_t position;
+        uint8_t expected;
+    } cases[] = {
+        {0x10, 0, 0x10 ^ 'a'},      // mixed
+        {0x10, 1, 0x10 ^ 'b'},      // the passphrase repeats
+        {0x00, 0, 0x00},            // zero stays
+        {'a', 0, 'a'},              // equal to the passphrase byte (would become zero)
+        {' ', 1, ' '},              // blank stays
         {'a' ^ ' ', 0, 'a' ^ ' '},  // would become a blank
         {0xff, 3, 0xff ^ 'b'},
     };

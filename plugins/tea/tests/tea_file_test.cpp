@@ -36,7 +36,8 @@ std::string Bytes(size_t n, uint32_t seed = 1) {
 
 // The encrypted file that `source` must give under the key block stored in `encrypted`,
 // built from the block cipher alone: window b % 16 for block b, a short tail unchanged.
-std::string ExpectedFile(const std::string& source, const std::string& encrypted, const char* pass) {
+std::string ExpectedFile(const std::string& source, const std::string& encrypted,
+                         const char* pass) {
     std::string out = encrypted.substr(0, 268);
     PutLe32(out, 0, 1);
     PutLe32(out, 4, static_cast<uint32_t>(PassphraseChecksum(pass, std::strlen(pass))));
@@ -167,12 +168,15 @@ TEST_F(TeaFile, DamagedOrForeignFilesAreRefusedWithoutADestination) {
     std::string format2 = good, length128 = good;
     PutLe32(format2, 0, 2);
     PutLe32(length128, 8, 128);
-    struct Case { std::string file; int32_t expected; } cases[] = {
+    struct Case {
+        std::string file;
+        int32_t expected;
+    } cases[] = {
         {format2, -2},
         {"\x01\x00\x00", -2},
         {length128, -2},
-        {good.substr(0, 6), -1},           // checksum cut short
-        {good.substr(0, 100), -1},         // key block cut short
+        {good.substr(0, 6), -1},    // checksum cut short
+        {good.substr(0, 100), -1},  // key block cut short
         {"", -1},
     };
     for (const auto& c : cases) {
@@ -244,9 +248,12 @@ TEST_F(TeaFile, ProgressEveryHundredEightByteReads) {
         }
     };
     // n bytes take n / 8 + 1 reads (the last one short or empty).
-    struct Case { size_t size; std::vector<int32_t> encrypt, decrypt; } cases[] = {
+    struct Case {
+        size_t size;
+        std::vector<int32_t> encrypt, decrypt;
+    } cases[] = {
         {791, {}, {}},
-        {792, {100}, {74}},         // 99 whole reads and the empty one
+        {792, {100}, {74}},  // 99 whole reads and the empty one
         {1600, {50, 100}, {42, 85}},
         {2000, {40, 80}, {35, 70}},  // decryption counts against 2268 bytes
     };

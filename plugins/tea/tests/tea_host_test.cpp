@@ -27,12 +27,12 @@ int32_t HostCallback(int32_t code, PluginBstr*, PluginBstr*, int32_t* r, int32_t
     return PLUGIN_OK;
 }
 
-int32_t FileCommand(PluginHost& host, int32_t cmd, const std::string& from, const std::string& to, const char* pass) {
+int32_t FileCommand(PluginHost& host, int32_t cmd, const std::string& from, const std::string& to,
+                    const char* pass) {
     PluginBstr a = PluginBstrAllocText(from.c_str()), b = PluginBstrAllocText(to.c_str()),
                c = PluginBstrAllocText(pass);
     int32_t zero = 0;
-    const int32_t result =
-        host.CallPluginMain(0, cmd, &a, &b, &c, &zero);
+    const int32_t result = host.CallPluginMain(0, cmd, &a, &b, &c, &zero);
     PluginBstrFree(a);
     PluginBstrFree(b);
     PluginBstrFree(c);

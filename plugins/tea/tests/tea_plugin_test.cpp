@@ -51,7 +51,8 @@ protected:
 
     int32_t Call(int32_t cmd, void* a1, void* a2 = nullptr, void* a3 = nullptr) {
         int32_t zero = 0;
-        return main_(cmd, &Calls::Callback, a1 ? a1 : &zero, a2 ? a2 : &zero, a3 ? a3 : &zero, &zero);
+        return main_(cmd, &Calls::Callback, a1 ? a1 : &zero, a2 ? a2 : &zero, a3 ? a3 : &zero,
+                     &zero);
     }
 
     std::string Text(int32_t cmd, const char* before) {
@@ -63,7 +64,8 @@ protected:
     }
 
     // Commands 102 and 103 with the three texts in fresh handles, as the host passes them.
-    int32_t File(int32_t cmd, const std::string& from, const std::string& to, const std::string& pass) {
+    int32_t File(int32_t cmd, const std::string& from, const std::string& to,
+                 const std::string& pass) {
         PluginBstr a = PluginBstrAllocText(from.c_str()), b = PluginBstrAllocText(to.c_str()),
                    c = PluginBstrAlloc(pass.data(), static_cast<uint32_t>(pass.size()));
         const int32_t result = Call(cmd, &a, &b, &c);
@@ -79,7 +81,8 @@ protected:
 
 TEST_F(TeaPlugin, DescribesItself) {
     EXPECT_EQ(Text(PLUGIN_CMD_GET_NAME, nullptr), "TEA Encryption");
-    EXPECT_EQ(Text(PLUGIN_CMD_GET_NAME, "a longer handle that the plug-in replaces"), "TEA Encryption");
+    EXPECT_EQ(Text(PLUGIN_CMD_GET_NAME, "a longer handle that the plug-in replaces"),
+              "TEA Encryption");
     EXPECT_FALSE(Text(PLUGIN_CMD_GET_AUTHOR, nullptr).empty());
     EXPECT_FALSE(Text(PLUGIN_CMD_GET_NOTICE, "x").empty());
 
@@ -94,12 +97,21 @@ TEST_F(TeaPlugin, DescribesItself) {
 }
 
 TEST_F(TeaPlugin, CompatibilityWithTheHostVersion) {
-    struct Case { float host; int32_t expected; } cases[] = {
-        {3.9f, 2}, {4.0f, 0}, {4.05f, 0},
+    struct Case {
+        float host;
+        int32_t expected;
+    } cases[] = {
+        {3.9f, 2},
+        {4.0f, 0},
+        {4.05f, 0},
         {4.1f, 0},  // as a float 4.1 is just below the double 4.1
-        {std::nextafter(4.1f, 5.0f), 1}, {4.5f, 1}, {std::nextafter(5.0f, 0.0f), 1},
-        {5.0f, 2}, {-4.0f, 2},
-        {std::numeric_limits<float>::quiet_NaN(), 2}, {std::numeric_limits<float>::infinity(), 2},
+        {std::nextafter(4.1f, 5.0f), 1},
+        {4.5f, 1},
+        {std::nextafter(5.0f, 0.0f), 1},
+        {5.0f, 2},
+        {-4.0f, 2},
+        {std::numeric_limits<float>::quiet_NaN(), 2},
+        {std::numeric_limits<float>::infinity(), 2},
     };
     for (const auto& c : cases) {
         int32_t answer = 0;

@@ -33,8 +33,8 @@ static void Record(int32_t cmd, void* a1, void* a2, void* a3, void* a4) {
     e->callbackSet = script.seenCallback != NULL;
 }
 
-PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1,
-                                 void* a2, void* a3, void* a4) {
+PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1, void* a2,
+                                 void* a3, void* a4) {
     script.seenCallback = callback;
     Record(cmd, a1, a2, a3, a4);
     if (script.callbackOnEvent != 0 && cmd == script.callbackOnEvent && callback != NULL)
@@ -63,8 +63,7 @@ PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, v
         if (!script.writeMask) return PLUGIN_NOT_HANDLED;
         *(int32_t*)a1 = script.mask;
         return PLUGIN_OK;
-    case PLUGIN_CMD_IS_CONFIGURABLE:
-        return script.configurable;
+    case PLUGIN_CMD_IS_CONFIGURABLE: return script.configurable;
     case PLUGIN_CMD_CONFIGURE:
         if (callback != NULL) script.callbackAnswer = callback(99, NULL, NULL, NULL, NULL);
         return PLUGIN_OK;
@@ -75,7 +74,6 @@ PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, v
         memcpy(&script.seenWindow[3], a4, 4);
         if (script.windowMessageRewrite != 0) *(int32_t*)a2 = script.windowMessageRewrite;
         return script.windowResult;
-    default:
-        return PLUGIN_NOT_HANDLED;
+    default: return PLUGIN_NOT_HANDLED;
     }
 }

@@ -14,7 +14,7 @@ extern "C" {
 typedef struct TestJournalEntry {
     int32_t plugin; /* TestPluginScript.id of the receiver */
     int32_t cmd;
-    int16_t a1Low16; /* the low 16 bits at A1 (the flag of 313), 0 when A1 is null */
+    int16_t a1Low16;    /* the low 16 bits at A1 (the flag of 313), 0 when A1 is null */
     int32_t variantsOk; /* A1..A4 were four 16-bit-zero records */
     int callbackSet;
 } TestJournalEntry;
@@ -48,12 +48,12 @@ typedef struct TestPluginScript {
     int32_t encryptionId; /* command 15, written when not 0 */
     int32_t configurable; /* result of command 25 */
 
-    int32_t windowResult; /* command 316 */
+    int32_t windowResult;         /* command 316 */
     int32_t windowMessageRewrite; /* when not 0, written over the message */
     int32_t seenWindow[4];
 
     PluginHostCallbackProc seenCallback;
-    int32_t callbackAnswer; /* answer of the callback to code 99, asked on command 27 */
+    int32_t callbackAnswer;  /* answer of the callback to code 99, asked on command 27 */
     int32_t callbackOnEvent; /* when not 0: the callback is asked code 98 on this command */
 } TestPluginScript;
 

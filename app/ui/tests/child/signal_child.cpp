@@ -56,14 +56,16 @@ public:
     }
     void DoEvents() override {
         const bool splitting = window_ != nullptr && window_->SplitBusy;
-        if ((splitting || (window_ != nullptr && window_->AssembleBusy)) && ++during_ == kSignalAt) {
+        if ((splitting || (window_ != nullptr && window_->AssembleBusy)) &&
+            ++during_ == kSignalAt) {
             std::puts(splitting ? "splitting" : "joining");
             std::fflush(stdout);
             kb::ucProgressPanel* panel =
                 splitting ? window_->fSptProgPan() : window_->fAssPanel()->fProgpan();
             if (cancel_) QTest::mouseClick(panel->findChild<QWidget*>("cmdCancel"), Qt::LeftButton);
         }
-        if (during_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(during_ < kSignalAt ? 2 : 20));
+        if (during_ > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(during_ < kSignalAt ? 2 : 20));
         inner_.DoEvents();
     }
     void EndProgram() override { inner_.EndProgram(); }
@@ -105,7 +107,8 @@ void StartSplit(QWidget& w, const QString& file) {
     auto* files = Child<QListWidget>(w, "SingleSplitFile");
     const auto found = files->findItems(file, Qt::MatchExactly);
     if (found.size() != 1) std::exit(4);
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(found[0]).center());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(found[0]).center());
     for (int stage = 2; stage <= 4; ++stage) Click(w, "cmdSplitWizNext");
     Click(w, "optCustomSize");
     Type(w, "txtCustomSize", "256");

@@ -131,8 +131,9 @@ TEST_F(AssemblerFlowTest, TaskNamesSkipTakenOnesAndRefuseBlanks) {
     EXPECT_EQ(save, "");
     ASSERT_EQ(p.inputs.size(), 3u);
     EXPECT_EQ(p.inputs[0].defaultText, "Unnamed Assemble 3");
-    EXPECT_EQ(p.inputs[1].prompt, "The name you supplied is already in use. Please enter a name "
-                                  "to give the current project.");
+    EXPECT_EQ(p.inputs[1].prompt,
+              "The name you supplied is already in use. Please enter a name "
+              "to give the current project.");
     EXPECT_EQ(p.inputs[2].defaultText, "   ");
     EXPECT_EQ(panel.pb1, 10);
 }
@@ -206,7 +207,8 @@ TEST_F(AssemblerFlowTest, AStrayPieceZeroIsLeftOutOfTheSeriesDescribed) {
             testing::WriteFormat4Series(src, data, o, testing::Dotted3("big.bin"));
         } else {
             src.Write("big.bin", data);
-            ASSERT_EQ(std::system(("cd '" + src.Path() + "' && split -b 20000 --numeric-suffixes=1 "
+            ASSERT_EQ(std::system(("cd '" + src.Path() +
+                                   "' && split -b 20000 --numeric-suffixes=1 "
                                    "-a 3 big.bin big.bin. && rm big.bin")
                                       .c_str()),
                       0);
@@ -255,9 +257,11 @@ TEST_F(AssemblerFlowTest, AJoinStoppedAtAMissingPieceIsSavedAndResumesOnceThePie
         EXPECT_EQ(stopped.task, "missing");
         ASSERT_EQ(p.boxes.size(), 2u);
         EXPECT_EQ(p.boxes[0].title, "Missing piece");
-        EXPECT_EQ(p.boxes[0].text, "Piece 3 of 4 (" + src.File("report.003") + ") cannot be "
-                                   "found. Put it in the folder and click Retry, or click Cancel "
-                                   "to stop.");
+        EXPECT_EQ(p.boxes[0].text,
+                  "Piece 3 of 4 (" + src.File("report.003") +
+                      ") cannot be "
+                      "found. Put it in the folder and click Retry, or click Cancel "
+                      "to stop.");
         EXPECT_EQ(p.boxes[1].title, "Assemble cancelled");
     }
     src.Write("report.003", third);
@@ -303,18 +307,21 @@ TEST_F(AssemblerFlowTest, ATaskWithASegmentOutsideTheSlidersIsRefusedByTheWizard
     ASSERT_FALSE(HasFailure());
     const std::string output = dest.File("report.doc.part");
     const std::string joined = ReadAll(output);
-    ExpectRefusedAndKept(task, "The unfinished task " + task + " cannot be resumed: its segment "
-                               "size of 4096 bytes lies outside 16384 to 2097152 bytes. The task "
-                               "file has been kept.");
+    ExpectRefusedAndKept(task,
+                         "The unfinished task " + task +
+                             " cannot be resumed: its segment "
+                             "size of 4096 bytes lies outside 16384 to 2097152 bytes. The task "
+                             "file has been kept.");
     EXPECT_EQ(ReadAll(output), joined);
     // Refused, the task changes nothing: an output left longer by a resume stopped without
     // saving is not cut back either.
     {
         std::ofstream(output, std::ios::app | std::ios::binary) << "left by a stopped resume";
         const std::string longer = ReadAll(output);
-        ExpectRefusedAndKept(task, "The unfinished task " + task + " cannot be resumed: its "
-                                   "segment size of 4096 bytes lies outside 16384 to 2097152 "
-                                   "bytes. The task file has been kept.");
+        ExpectRefusedAndKept(task, "The unfinished task " + task +
+                                       " cannot be resumed: its "
+                                       "segment size of 4096 bytes lies outside 16384 to 2097152 "
+                                       "bytes. The task file has been kept.");
         EXPECT_EQ(ReadAll(output), longer);
     }
     ScriptedPrompter p;

@@ -89,12 +89,24 @@ const Row kRows[] = {
      "Piece 2 failed its CRC-32 check, so the files unpacked into \"/d\" may not match the "
      "original."},
     {"PiecesNotReadInFull",
-     Joined(kFile, [] { JoinFlaws f; f.unreadPieces = {2, 4}; f.failedPieces = {4}; return f; }()),
+     Joined(kFile,
+            [] {
+                JoinFlaws f;
+                f.unreadPieces = {2, 4};
+                f.failedPieces = {4};
+                return f;
+            }()),
      "Not completed",
      "Pieces 2 and 4 could not be read in full, and zeros stand in for what could not be read. "
      "Piece 4 failed its CRC-32 check, so the file \"/d/f\" does not match the original."},
     {"ALengthOtherThanTheHeaders",
-     Joined(kFile, [] { JoinFlaws f; f.joinedLength = 70000; f.headerLength = 70001; return f; }()),
+     Joined(kFile,
+            [] {
+                JoinFlaws f;
+                f.joinedLength = 70000;
+                f.headerLength = 70001;
+                return f;
+            }()),
      "Not completed",
      "The joined data holds 70000 bytes, but the series' header gives 70001 bytes, so the file "
      "\"/d/f\" does not match the original."},
@@ -102,8 +114,8 @@ const Row kRows[] = {
      "Piece 2 is missing, so the file \"/d/f\" holds only piece 1."},
     {"PieceFourMissing", Joined(kFile, Missing(4)), "Not completed",
      "Piece 4 is missing, so the file \"/d/f\" holds only pieces 1 to 3."},
-    {"APieceMissingAndTheDataKeptElsewhere",
-     Joined({K::NotMoved, "/t/f", "/d/f"}, Missing(3)), "Not completed",
+    {"APieceMissingAndTheDataKeptElsewhere", Joined({K::NotMoved, "/t/f", "/d/f"}, Missing(3)),
+     "Not completed",
      "Piece 3 is missing, so the data does not match the original.\nThe data could not be moved "
      "to \"/d/f\": it is kept as \"/t/f\"."},
     {"OneBarePieceShort", Joined(kFile, Short({2}), true), "Not completed",

@@ -66,8 +66,8 @@ TEST_F(SplitEncryptionTest, TheFirstTickedEncryptorOfTheNameEncryptsAndDecryptsB
     const std::string back = home.File("back.bin");
     PluginTextArg a1(out.path), a2(back), a3("s3cret");
     int32_t zero = 0;
-    ASSERT_EQ(host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero),
-              0);
+    ASSERT_EQ(
+        host.CallPluginMain(tea, PLUGIN_CMD_DECRYPT_FILE, a1.Var(), a2.Var(), a3.Var(), &zero), 0);
     std::ifstream in(back, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
               bytes);
@@ -124,19 +124,23 @@ TEST_F(SplitEncryptionTest, AFullTemporaryFolderIsNotTakenForAFaultOfThePlugin) 
              setrlimit(RLIMIT_FSIZE, &small);
          },
          [&] { setrlimit(RLIMIT_FSIZE, &unlimited); }, Answer::Retry},
-        {"too little free space, Cancel", failing,
+        {"too little free space, Cancel",
+         failing,
          [&] {
              disks = std::make_unique<testing::FakeDisks>();
              disks->freeBytes = 1000;
          },
-         {}, Answer::Cancel},
+         {},
+         Answer::Cancel},
         // The encrypted data is longer than the source by the plug-in's header.
-        {"room for the source's length but not for the plug-in's header, Cancel", failing,
+        {"room for the source's length but not for the plug-in's header, Cancel",
+         failing,
          [&] {
              disks = std::make_unique<testing::FakeDisks>();
              disks->freeBytes = 100000 + 100;
          },
-         {}, Answer::Cancel},
+         {},
+         Answer::Cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,8 +156,8 @@ TEST_F(SplitEncryptionTest, AFullTemporaryFolderIsNotTakenForAFaultOfThePlugin) 
         EXPECT_EQ(prompter.boxes[0].title, "Temporary folder full");
         EXPECT_EQ(prompter.boxes[0].style, mb::RetryCancel | mb::Critical);
         EXPECT_NE(prompter.boxes[0].text.find("The encrypted data could not be written: the "
-                                              "temporary folder " + tmpFolder.Path() +
-                                              " has no room for it."),
+                                              "temporary folder " +
+                                              tmpFolder.Path() + " has no room for it."),
                   std::string::npos)
             << prompter.boxes[0].text;
         const bool retried = c.answer == Answer::Retry;

@@ -68,8 +68,7 @@ TEST_F(SplitExtraFilesTest, TheFirstDiskLosesEachGeneratorsSizePlusItsMargin) {
         int64_t total;
     };
     for (const Case& c : {Case{{"ui_gen_extra.so"}, 0, 2000 + 5120},
-                          Case{{"ui_gen_script.so", "ui_gen_exe.so"}, 1, 14240},
-                          Case{{}, 0, 0}}) {
+                          Case{{"ui_gen_script.so", "ui_gen_exe.so"}, 1, 14240}, Case{{}, 0, 0}}) {
         SCOPED_TRACE(c.total);
         host.ShutdownAllPlugins();
         ResetHost();

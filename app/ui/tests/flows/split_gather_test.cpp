@@ -162,13 +162,12 @@ TEST_P(AFileThatChanges, WhileItIsGatheredStopsTheGathering) {
     EXPECT_EQ(splitter.BigFile(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SplitGatherTest, AFileThatChanges,
-    ::testing::Combine(::testing::ValuesIn(kGatherChanges), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<GatherChange, bool>>& info) {
-        return testing::RowName(std::get<0>(info.param).what) +
-               (std::get<1>(info.param) ? "Compressed" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(SplitGatherTest, AFileThatChanges,
+                         ::testing::Combine(::testing::ValuesIn(kGatherChanges), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<GatherChange, bool>>& info) {
+                             return testing::RowName(std::get<0>(info.param).what) +
+                                    (std::get<1>(info.param) ? "Compressed" : "");
+                         });
 
 TEST_F(SplitGatherTest, EmptyFoldersAreNamedAndTheUserDecides) {
     const std::string docs = Folder("docs");

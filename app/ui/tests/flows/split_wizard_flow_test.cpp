@@ -38,8 +38,9 @@ TEST_F(SplitWizardFlowTest, ASingleFileWalksToStageSixAndTheSplitThenResets) {
     flow.cmdSplitWizNext_Click();
     EXPECT_EQ(flow.SplitWizStage, 6);
     EXPECT_EQ(splitter.FragNamingTemplate, "%f - %n.frg");
-    EXPECT_EQ(flow.extraFilesCaption,
-              "The selected file(s) will be split into 3 pieces. Which ones do you wish to create?");
+    EXPECT_EQ(
+        flow.extraFilesCaption,
+        "The selected file(s) will be split into 3 pieces. Which ones do you wish to create?");
     EXPECT_EQ(flow.range.to.upper, 3);
     // Whatever the spinners hold, the split gets pieces that exist.
     flow.range.mode = RangeMode::Range;
@@ -163,9 +164,9 @@ TEST_F(SplitWizardFlowTest, PresetsAreShownByTheDisplayRule) {
         SizeUnit unit;
     };
     constexpr SizeUnit KB = SizeUnit::KB;
-    for (const Case& c : {Case{0, 730112, "713", KB}, Case{1, 1457664, "1423", KB},
-                          Case{2, 1048576, "1024", KB}, Case{3, 2097152, "2048", KB},
-                          Case{4, 104857600, "100", SizeUnit::MB}}) {
+    for (const Case& c :
+         {Case{0, 730112, "713", KB}, Case{1, 1457664, "1423", KB}, Case{2, 1048576, "1024", KB},
+          Case{3, 2097152, "2048", KB}, Case{4, 104857600, "100", SizeUnit::MB}}) {
         flow.size.preset = c.preset;
         flow.cmbPreset_Click();
         EXPECT_EQ(splitter.FragmentSize(), c.bytes) << c.preset;
@@ -191,10 +192,10 @@ TEST_F(SplitWizardFlowTest, CustomSizesAreConvertedClampedAndShownAgain) {
     };
     flow.size.mode = SizeMode::Custom;
     constexpr SizeUnit KB = SizeUnit::KB;
-    for (const Case& c : {Case{"12.5", KB, 12800, "12.5"}, Case{"1.5", KB, 10240, "10"},
-                          Case{"5", SizeUnit::GB, 4294967296LL, "4"},
-                          Case{"100", SizeUnit::Kbits, 12800, "100"},
-                          Case{"1", SizeUnit::Bytes, 10240, "10240"}}) {
+    for (const Case& c :
+         {Case{"12.5", KB, 12800, "12.5"}, Case{"1.5", KB, 10240, "10"},
+          Case{"5", SizeUnit::GB, 4294967296LL, "4"}, Case{"100", SizeUnit::Kbits, 12800, "100"},
+          Case{"1", SizeUnit::Bytes, 10240, "10240"}}) {
         flow.size.customSize = c.text;
         flow.size.customUnit = ListIndex(c.unit);
         EXPECT_TRUE(flow.txtCustomSize_Validate()) << c.text;
@@ -228,8 +229,9 @@ TEST_F(SplitWizardFlowTest, TypedSizesThatAreRefusedKeepTheirBox) {
     }
     for (const auto& [t, told] :
          {std::pair{"%f.frg", "You must use either %n or %N somewhere in the template!"},
-          std::pair{"../escaped %n.frg", "You may not include the '/' character in the template: "
-                                         "the fragments are all written into the destination folder."}}) {
+          std::pair{"../escaped %n.frg",
+                    "You may not include the '/' character in the template: "
+                    "the fragments are all written into the destination folder."}}) {
         prompter.Answer(Answer::OK);
         flow.size.namingTemplate = t;
         EXPECT_FALSE(flow.txtFragNamingTemplate_Validate()) << t;
@@ -409,7 +411,8 @@ TEST_F(SplitWizardFlowTest, AFolderNeedsTheSpaceOfTheWholeSetOnTheDisksCapacity)
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text,
               "There is not enough space on the selected drive for the finsihed fragment set. "
-              "You need " + FormatByteSize(required) + " total space.");
+              "You need " +
+                  FormatByteSize(required) + " total space.");
     EXPECT_EQ(prompter.boxes[0].style, mb::OKOnly);
     EXPECT_EQ(prompter.boxes[0].title, kAppTitle);
     // The capacity counts, not the free space.

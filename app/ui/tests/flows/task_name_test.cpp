@@ -88,10 +88,25 @@ TEST_F(TaskNameTest, AResumedTaskMayReuseOnlyTheNameOfItsOwnFile) {
         bool own;
     };
     const Case cases[] = {
-        {"its own file", {"Backup"}, tasks.File("Backup.uft"), "Backup", tasks.File("Backup.uft"), true},
-        {"another task in other letters", {"backup", "BACKUP"}, tasks.File("backup.uft"), "BACKUP", "", false},
+        {"its own file",
+         {"Backup"},
+         tasks.File("Backup.uft"),
+         "Backup",
+         tasks.File("Backup.uft"),
+         true},
+        {"another task in other letters",
+         {"backup", "BACKUP"},
+         tasks.File("backup.uft"),
+         "BACKUP",
+         "",
+         false},
         {"another task of its name", {"Backup"}, elsewhere.File("Backup.uft"), "Backup", "", false},
-        {"a free name", {}, elsewhere.File("Backup.uft"), "Backup", tasks.File("Backup.uft"), false},
+        {"a free name",
+         {},
+         elsewhere.File("Backup.uft"),
+         "Backup",
+         tasks.File("Backup.uft"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +117,8 @@ TEST_F(TaskNameTest, AResumedTaskMayReuseOnlyTheNameOfItsOwnFile) {
         prompter.Type(c.typed);
         if (c.path.empty()) prompter.Type("");
         const TaskNameAnswer a = AskTaskName({tasks.Path(), "Unnamed Assemble", c.ownFile});
-        EXPECT_EQ(prompter.inputs.at(0).defaultText, std::filesystem::path(c.ownFile).stem().string());
+        EXPECT_EQ(prompter.inputs.at(0).defaultText,
+                  std::filesystem::path(c.ownFile).stem().string());
         EXPECT_EQ(a.path, c.path);
         EXPECT_EQ(a.path == c.ownFile, c.own);
         EXPECT_EQ(prompter.inputs.size(), c.path.empty() ? 2u : 1u);

@@ -36,16 +36,14 @@ static int GenerateFiles(PluginBstr stored, PluginBstr folder) {
 }
 #endif
 
-PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1,
-                                 void* a2, void* a3, void* a4) {
+PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1, void* a2,
+                                 void* a3, void* a4) {
     (void)callback;
     (void)a2;
     (void)a3;
     (void)a4;
     switch (cmd) {
-    case PLUGIN_CMD_GET_NAME:
-        PluginBstrReAllocText((PluginBstr*)a1, GEN_NAME);
-        return PLUGIN_OK;
+    case PLUGIN_CMD_GET_NAME: PluginBstrReAllocText((PluginBstr*)a1, GEN_NAME); return PLUGIN_OK;
     case PLUGIN_CMD_GET_TYPE:
 #ifdef GEN_ENCRYPTOR
         *(int32_t*)a1 = PLUGIN_TYPE_ENCRYPTOR;
@@ -54,9 +52,7 @@ PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, v
 #endif
         return PLUGIN_OK;
 #ifdef GEN_ENCRYPTOR
-    case PLUGIN_CMD_GET_ENCRYPTION_ID:
-        *(int32_t*)a1 = 77;
-        return PLUGIN_OK;
+    case PLUGIN_CMD_GET_ENCRYPTION_ID: *(int32_t*)a1 = 77; return PLUGIN_OK;
     case PLUGIN_CMD_ENCRYPT_FILE: {
         /* Half an output, then a failure: the host must not take the file as the data. */
         FILE* in = fopen(*(PluginBstr*)a1, "rb");
@@ -77,10 +73,8 @@ PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, v
         *(int32_t*)a4 = GEN_SIZE;
         return PLUGIN_OK;
 #endif
-    case PLUGIN_CMD_GENERATE_FILES:
-        return GenerateFiles(*(PluginBstr*)a1, *(PluginBstr*)a4);
+    case PLUGIN_CMD_GENERATE_FILES: return GenerateFiles(*(PluginBstr*)a1, *(PluginBstr*)a4);
 #endif
-    default:
-        return PLUGIN_NOT_HANDLED;
+    default: return PLUGIN_NOT_HANDLED;
     }
 }

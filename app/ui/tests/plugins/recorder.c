@@ -3,8 +3,8 @@
 
 PLUGIN_EXPORT RecorderState RecorderStateData;
 
-PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1,
-                                 void* a2, void* a3, void* a4) {
+PLUGIN_EXPORT int32_t PluginMain(int32_t cmd, PluginHostCallbackProc callback, void* a1, void* a2,
+                                 void* a3, void* a4) {
     RecorderState* s = &RecorderStateData;
     (void)a3;
     (void)a4;
