@@ -73,7 +73,26 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// The data reaches the disk before its new name does: a crash must not leave the name on an
+// empty file. Only the disk's own refusals stop the move; a source that cannot be opened is
+// for the rename to answer.
+bool FlushedBeforeItsName(const std::string& from, std::string& error) {
+    if (FlushFile(from) || (errno != EIO && errno != ENOSPC && errno != EDQUOT)) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
 }  // namespace
+
+bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
+    if (!FlushedBeforeItsName(from, error)) return false;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    FlushFolderOf(to);
+    return true;
+}
 
 void GiveNewFileMode(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -89,13 +108,7 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to, std::stri
     if (stat(from.c_str(), &a) == 0 && stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
         a.st_ino == b.st_ino)
         return true;
-    // The data reaches the disk before its new name does: a crash must not leave the name on
-    // an empty file. Only the disk's own refusals stop the move; a source that cannot be
-    // opened is for the rename to answer.
-    if (!FlushFile(from) && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!FlushedBeforeItsName(from, error)) return false;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         FlushFolderOf(to);
         return true;

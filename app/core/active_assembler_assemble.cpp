@@ -22,7 +22,6 @@
 #include "app/core/series_checks.h"
 #include "app/core/task_save.h"
 #include "app/core/temp_manager.h"
-#include "platform/durable_files.h"
 #include "platform/move_file.h"
 
 namespace kb {
@@ -128,10 +127,6 @@ int16_t ActiveAssembler::AssembleBody(Run& r, std::string& FinalDestDir) {
         r.flaws.headerLength = r.h.Format4.sourceLength;
     }
     if (!GiveFinalName(r)) return 1;
-    // The name too must be on the disk before the join says it is done. The data is there
-    // already: a folder that cannot be flushed costs at worst the name, which is not worth
-    // undoing the join for.
-    platform::FlushFolderOf(BigFile);
     LastFileFormatUsed = r.code;
     return 0;
 }
@@ -157,7 +152,8 @@ bool ActiveAssembler::GiveFinalName(Run& r) {
                mb::OKOnly | mb::Exclamation, "Assembled data kept");
         return false;
     }
-    const bool moved = r.replaceFinal ? std::rename(BigFile.c_str(), r.finalOutput.c_str()) == 0
+    // Either way the data reaches the disk before its name, and the name after it.
+    const bool moved = r.replaceFinal ? platform::RenameOver(BigFile, r.finalOutput, error)
                                       : platform::MoveFileNoReplace(BigFile, r.finalOutput, error);
     if (!moved) {
         throw KbError(err::DeviceIO, "Assemble",

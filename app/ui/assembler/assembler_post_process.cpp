@@ -29,7 +29,6 @@
 #include "app/pluginhost/plugin_text.h"
 #include "app/ui/assembler/assembler_flow.h"
 #include "platform/cab_archive.h"
-#include "platform/durable_files.h"
 #include "platform/move_file.h"
 #include "platform/numbered_name.h"
 
@@ -278,12 +277,9 @@ std::optional<Placement> AssemblerFlow::UnpackSingleFileBesideItsName(const std:
 // The unpacked file `from` to `to`, where a file of the user's stands.
 Placement AssemblerFlow::PlaceUnpackedFile(const std::string& from, const std::string& to) {
     const bool replace = ConfirmReplace(to);
-    if (replace && std::rename(from.c_str(), to.c_str()) == 0) {
-        // The data was flushed where it was unpacked; its new name must reach the disk too.
-        platform::FlushFolderOf(to);
+    std::string why;
+    if (replace && platform::RenameOver(from, to, why))
         return {Placement::Kind::Unpacked, to.substr(0, to.rfind('/')), ""};
-    }
-    const std::string why = replace ? std::string(std::strerror(errno)) : "";
     const std::string folder = to.substr(0, to.rfind('/'));
     const std::string free = platform::NumberedName(
         StripFolder(to), true, [&](const std::string& n) { return StandsThere(folder + "/" + n); });
@@ -358,31 +354,15 @@ bool AssemblerFlow::Arrived(const std::string& to) {
 // The user's file goes only when the data has arrived beside it in whole: across file systems
 // the data is first moved in under an unfinished name.
 bool AssemblerFlow::ReplaceWithData(const std::string& to, std::string& error) {
-    // The user's file goes for data that is on the disk, and the new name is flushed with it.
-    if (!platform::FlushFile(assembler.BigFile) &&
-        (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (std::rename(assembler.BigFile.c_str(), to.c_str()) == 0) {
-        platform::FlushFolderOf(to);
-        return true;
-    }
-    if (errno != EXDEV) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (platform::RenameOver(assembler.BigFile, to, error)) return true;
+    if (errno != EXDEV) return false;
     const std::string staged = UnfinishedNameOf(to);
     if (StandsThere(staged)) {
         error = staged + " already exists";
         return false;
     }
     if (!platform::MoveFileNoReplace(assembler.BigFile, staged, error)) return false;
-    if (std::rename(staged.c_str(), to.c_str()) == 0) {
-        platform::FlushFolderOf(to);
-        return true;
-    }
-    error = std::strerror(errno);
+    if (platform::RenameOver(staged, to, error)) return true;
     assembler.BigFile = staged;  // the data is here now, and is kept here
     return false;
 }
