@@ -3,6 +3,7 @@
 // CAB archive, or data encrypted by the Tea plug-in, as the split side prepares them), the
 // wizard with scripted windows, and clicks through its pages.
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <filesystem>
@@ -130,6 +131,18 @@ protected:
 
 private:
     std::unique_ptr<ScopedEnv> tmpEnv_;
+};
+
+// The wizard's tests and the last page's tests each span more than one file; a suite's tests
+// must share one fixture class, so these live here rather than in each file.
+class AssemblerWizardTest : public AssemblerTest {};
+
+class AssemblerLastPageTest : public AssemblerTest {
+protected:
+    std::string Heading(ucAssembler& w) { return w.lblFinished()->text().toStdString(); }
+    std::string Text(ucAssembler& w) {
+        return w.lblOutcome()->isVisibleTo(&w) ? w.lblOutcome()->text().toStdString() : "";
+    }
 };
 
 }  // namespace kb::testing
