@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the splitter's tests: an event recorder that can cancel, and a reader that takes a
-// written series apart again with the piece-record readers.
+// Shared by the splitter's tests: an event recorder that can cancel, a reader that takes a
+// written series apart again with the piece-record readers, and the fixture of the tests of
+// stopped splits and files already there.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -154,5 +155,34 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+using Names = std::vector<std::string>;
+
+// The fixture of the tests of splits that stop part way or meet files already there: a source of
+// 100000 bytes.
+class SplitIntegrityTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    std::string source;
+    std::string sourceBytes;
+
+    void SetUp() override {
+        sourceBytes = Str(testing::RandomBytes(100000, 9));
+        source = dir.Write("movie.avi", sourceBytes);
+    }
+    // Four pieces of 30000 bytes (bare) or six of 20000 (own format) into dir/<folder>.
+    void Configure(ActiveSplitter& s, const std::string& folder, int32_t format) {
+        std::filesystem::create_directories(dir.File(folder));
+        s.SetFileFormat(format);
+        s.SetBigFile(source);
+        s.FilenameToStore = "movie.avi";
+        s.SetDestinationFolder(dir.File(folder));
+        s.SetFragmentSize(format == aftRaw ? 30000 : 20000);
+        s.SegmentSize = 4096;
+    }
+    std::string Piece(const std::string& folder, int n) {
+        return dir.File(folder + "/movie.00" + std::to_string(n));
+    }
+};
 
 }  // namespace kb::testing

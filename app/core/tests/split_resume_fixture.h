@@ -1,5 +1,5 @@
 #pragma once
-// The fixture of the tests of resumed splits: a source split into a folder, stopped and saved
+// The fixtures of the tests of resumed splits: a source split into a folder, stopped and saved
 // as a task, and resumed.
 
 #include <gtest/gtest.h>
@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "app/core/active_splitter.h"
+#include "app/core/testing/fake_disks.h"
 #include "app/core/testing/temp_folder.h"
 #include "split_fixtures.h"
 
@@ -80,5 +83,64 @@ protected:
         return result;
     }
 };
+
+// The fixture of the tests of saved split tasks: 100000 bytes in pieces of 30000, with the
+// numbers of a compression and an encryption for the task to store.
+class SplitTaskTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    std::string source;
+
+    void SetUp() override { source = dir.Write("data.bin", testing::RandomBytes(100000, 3)); }
+
+    void Configure(ActiveSplitter& s, const std::string& folder, int32_t format) {
+        std::filesystem::create_directories(dir.File(folder));
+        s.SetFileFormat(format);
+        s.SetBigFile(source);
+        s.FilenameToStore = "data.bin";
+        s.SetDestinationFolder(dir.File(folder));
+        s.SetFragmentSize(30000);
+        s.SegmentSize = 4096;
+        s.CompressionID = 2;
+        s.EncryptionID = 77;
+    }
+    std::vector<std::string> Pieces(const std::string& folder) {
+        std::vector<std::string> out;
+        for (const auto& name : FilesIn(dir.File(folder)))
+            out.push_back(ReadAll(dir.File(folder + "/" + name)));
+        return out;
+    }
+    std::vector<std::string> Uninterrupted(int32_t format, bool span = false) {
+        FakeDisks disks;
+        ActiveSplitter s;
+        Configure(s, "whole", format);
+        s.SpanDisks = span;
+        EXPECT_EQ(s.Split(), 1);
+        return Pieces("whole");
+    }
+    // Loads a task into a new splitter, as the front page does, and runs it.
+    int16_t Resume(const std::string& task, bool span = false, Recorder* r = nullptr) {
+        FakeDisks disks;
+        ActiveSplitter s;
+        s.SegmentSize = 4096;
+        if (r) s.SetListener(r);
+        s.SetResumeInfo(task);
+        EXPECT_TRUE(s.ResumePending());
+        EXPECT_TRUE(s.FragUseRange);
+        EXPECT_EQ(s.SpanDisks, span);
+        int16_t rc = s.Split();
+        EXPECT_FALSE(s.ResumePending());
+        return rc;
+    }
+};
+
+// The little-endian T at `offset` of a saved task's bytes.
+template <typename T>
+T At(const std::string& bytes, size_t offset) {
+    std::make_unsigned_t<T> u = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        u |= static_cast<decltype(u)>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+    return static_cast<T>(u);
+}
 
 }  // namespace kb::testing
